@@ -1,0 +1,38 @@
+// One door run: the board's records, the working state and the globals of the run, and
+// the machine it runs on. Kit operations take it as their first parameter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "kit/comm/uart_driver_state.h"
+#include "kit/core/board_config.h"
+#include "kit/core/door_info.h"
+#include "kit/core/door_state.h"
+#include "kit/output/ansi_state.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/machine.h"
+
+namespace kit {
+
+struct DoorRun {
+  DoorRun(pc::Machine& m, dos::Dos& d) : machine(m), dos(d) {}
+  DoorRun(const DoorRun&) = delete;
+  DoorRun& operator=(const DoorRun&) = delete;
+
+  // The working state; only valid between start-up and the release of the heap blocks.
+  DoorState& state() { return *object->state; }
+
+  pc::Machine& machine;
+  dos::Dos& dos;
+  BoardConfig config;
+  DoorInfo info;
+  std::uint8_t NodeNumber = 0;
+  bool QuickMode = false;
+  std::unique_ptr<DoorObject> object;
+  AnsiState ansi;
+  UartDriverState uart;
+};
+
+}  // namespace kit

@@ -1,0 +1,22 @@
+// The local ANSI emulator's state, kept for the whole door run.
+#pragma once
+
+#include <cstdint>
+
+#include "text/pstring.h"
+
+namespace kit {
+
+struct AnsiState {
+  text::Str pendingSequence;
+  std::uint16_t foreground = 7;
+  std::uint16_t background = 0;
+  bool changed = false;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  std::int16_t savedRow = -1;
+  std::int16_t savedColumn = -1;
+};
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+// The DOS services of one program run: command line, environment, the drive map that
+// binds DOS paths to host directories, and the file-sharing mode for files opened next.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+class Dos {
+ public:
+  // Parameter i from 1 as typed; empty beyond the last.
+  std::string ParamStr(int i) const {
+    return i >= 1 && i <= static_cast<int>(args.size()) ? args[i - 1] : std::string();
+  }
+  int ParamCount() const { return static_cast<int>(args.size()); }
+  // Empty when unset.
+  std::string GetEnv(const std::string& name) const {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  }
+
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::map<char, std::string> drives;  // drive letter (capital) to host directory
+  std::uint8_t file_mode = 2;          // read/write, compatibility; 42h = deny none
+};
+
+}  // namespace dos

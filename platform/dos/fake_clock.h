@@ -1,0 +1,28 @@
+// A clock for tests: time stands still until a delay or Advance moves it, at once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos/clock.h"
+
+namespace dos {
+
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(DateTime start = {2026, 12, 22, 12, 0, 0, 0}) { Set(start); }
+
+  DateTime Now() override;
+  void DelayMs(std::uint32_t ms) override { Advance(ms); }
+  double MonotonicMs() override { return static_cast<double>(elapsed_ms_); }
+
+  void Set(const DateTime& t);
+  void Advance(std::uint64_t ms) { elapsed_ms_ += ms; }
+  std::uint64_t elapsed_ms() const { return elapsed_ms_; }
+
+ private:
+  DateTime start_{};
+  std::uint64_t start_ms_of_day_ = 0;
+  std::uint64_t elapsed_ms_ = 0;
+};
+
+}  // namespace dos

@@ -1,0 +1,136 @@
+#include "platform/pc/console.h"
+
+namespace pc {
+
+void Console::ResetTextMode() {
+  video_.Reset(25, video_.monochrome());
+  x1_ = 1;
+  y1_ = 1;
+  x2_ = TextVideo::kColumns;
+  y2_ = 25;
+  attr_ = 0x07;
+  ClrScr();
+}
+
+void Console::Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > TextVideo::kColumns || y2 > video_.rows())
+    return;
+  x1_ = x1;
+  y1_ = y1;
+  x2_ = x2;
+  y2_ = y2;
+  video_.SetCursor(x1_, y1_);
+}
+
+void Console::GotoXY(int x, int y) {
+  int col = x1_ + x - 1;
+  int row = y1_ + y - 1;
+  if (x < 1 || y < 1 || col > x2_ || row > y2_) return;
+  video_.SetCursor(col, row);
+}
+
+int Console::WhereX() const { return video_.cursor_col() - x1_ + 1; }
+int Console::WhereY() const { return video_.cursor_row() - y1_ + 1; }
+
+void Console::TextColor(int colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F) | (colour >= 16 ? 0x80 : 0));
+}
+
+void Console::TextBackground(int colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void Console::ClrScr() {
+  for (int row = y1_; row <= y2_; ++row)
+    for (int col = x1_; col <= x2_; ++col) video_.Put(col, row, ' ', attr_);
+  video_.SetCursor(x1_, y1_);
+}
+
+void Console::ClrEol() {
+  int row = video_.cursor_row();
+  for (int col = video_.cursor_col(); col <= x2_; ++col) video_.Put(col, row, ' ', attr_);
+}
+
+void Console::ScrollUp() {
+  for (int row = y1_; row < y2_; ++row)
+    for (int col = x1_; col <= x2_; ++col)
+      video_.Put(col, row, video_.Char(col, row + 1), video_.Attr(col, row + 1));
+  for (int col = x1_; col <= x2_; ++col) video_.Put(col, y2_, ' ', attr_);
+}
+
+void Console::LineFeed() {
+  int row = video_.cursor_row();
+  if (row >= y2_) {
+    ScrollUp();
+    video_.SetCursor(video_.cursor_col(), y2_);
+  } else {
+    video_.SetCursor(video_.cursor_col(), row + 1);
+  }
+}
+
+void Console::Write(std::uint8_t ch) {
+  int col = video_.cursor_col();
+  switch (ch) {
+    case 13:
+      video_.SetCursor(x1_, video_.cursor_row());
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 8:
+      if (col > x1_) video_.SetCursor(col - 1, video_.cursor_row());
+      return;
+    case 7:
+      if (bell_) bell_();
+      return;
+    default:
+      break;
+  }
+  video_.Put(col, video_.cursor_row(), ch, attr_);
+  if (col >= x2_) {
+    video_.SetCursor(x1_, video_.cursor_row());
+    LineFeed();
+  } else {
+    video_.SetCursor(col + 1, video_.cursor_row());
+  }
+}
+
+void Console::Write(std::string_view text) {
+  for (char c : text) Write(static_cast<std::uint8_t>(c));
+}
+
+void Console::WriteLine(std::string_view text) {
+  Write(text);
+  Write(13);
+  Write(10);
+}
+
+std::string Console::ReadLine(std::size_t max_length) {
+  std::string line;
+  for (;;) {
+    std::uint8_t ch = keyboard_.ReadKey();
+    if (ch == 0) {
+      keyboard_.ReadKey();  // an extended key means nothing to line input
+      continue;
+    }
+    if (ch == 13) break;
+    if (ch == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        Write(8);
+        Write(' ');
+        Write(8);
+      }
+      continue;
+    }
+    if (line.size() < max_length) {
+      line += static_cast<char>(ch);
+      Write(ch);
+    }
+  }
+  Write(13);
+  Write(10);
+  return line;
+}
+
+}  // namespace pc

@@ -1,0 +1,70 @@
+// The console text layer over text video memory: a text window, a cursor inside it, the
+// current colours, clearing, and writing characters and lines with wrap and scroll.
+// Positions given to and taken from it are relative to the window, from 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/text_video.h"
+
+namespace pc {
+
+class Console {
+ public:
+  Console(TextVideo& video, BiosKeyboard& keyboard) : video_(video), keyboard_(keyboard) {}
+
+  // 80x25 colour text mode: clears the screen, removes the window, light grey on black.
+  void ResetTextMode();
+
+  // The window in screen coordinates; an impossible window is ignored. The cursor goes
+  // to the window's top left corner.
+  void Window(int x1, int y1, int x2, int y2);
+  int window_left() const { return x1_; }
+  int window_top() const { return y1_; }
+  int window_right() const { return x2_; }
+  int window_bottom() const { return y2_; }
+
+  // Cursor inside the window; a position outside it is ignored.
+  void GotoXY(int x, int y);
+  int WhereX() const;
+  int WhereY() const;
+
+  // Colours: a foreground of 16 or more is its value modulo 16, blinking; a background is
+  // taken modulo 8.
+  void TextColor(int colour);
+  void TextBackground(int colour);
+  std::uint8_t text_attr() const { return attr_; }
+  void SetTextAttr(std::uint8_t attr) { attr_ = attr; }
+
+  void ClrScr();
+  void ClrEol();
+
+  // One character: CR to column 1, LF down (scrolling on the last row), BS one column
+  // left, BEL sounds the bell; every other byte is drawn at the cursor, wrapping at the
+  // window's right edge.
+  void Write(std::uint8_t ch);
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);  // the text, then CR LF
+
+  // Plain line input: keys echoed at the cursor, backspace edits, CR ends (not stored).
+  std::string ReadLine(std::size_t max_length = 255);
+
+  void SetBell(std::function<void()> bell) { bell_ = std::move(bell); }
+  TextVideo& video() { return video_; }
+
+ private:
+  void LineFeed();
+  void ScrollUp();
+
+  TextVideo& video_;
+  BiosKeyboard& keyboard_;
+  std::function<void()> bell_;
+  int x1_ = 1, y1_ = 1, x2_ = 80, y2_ = 25;
+  std::uint8_t attr_ = 0x07;
+};
+
+}  // namespace pc

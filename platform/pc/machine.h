@@ -1,0 +1,65 @@
+// The emulated PC of one door run: it owns every device and wires them together. The
+// kit reaches hardware only through it; host resources plug in through narrow
+// interfaces (a clock, a key source, a sound sink, an idle waiter, lines), so a test
+// builds a machine from fakes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/dos/clock.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/random.h"
+#include "platform/pc/serial_hardware.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/text_video.h"
+
+namespace pc {
+
+// What the host does when the door's polling loops find nothing: block briefly on every
+// input source at once. Returns true when input became ready before the timeout.
+class IdleWaiter {
+ public:
+  virtual ~IdleWaiter() = default;
+  virtual bool WaitForInput(int max_ms) = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(dos::Clock& clock);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  dos::Clock& clock() { return clock_; }
+  TextVideo video;
+  BiosKeyboard keyboard;
+  Console console{video, keyboard};
+  Speaker speaker;
+  Random random;
+  SerialHardware serial;
+
+  // A platform entry: pending interrupts run, host bytes move.
+  void Service();
+  // A polling loop found nothing to do. After a short run of such passes the host
+  // waits on its inputs (costing nothing), at most 50 ms.
+  void IdlePoll();
+  void DelayMs(std::uint32_t ms);
+  dos::DateTime Now();
+
+  void AttachWaiter(IdleWaiter* waiter) { waiter_ = waiter; }
+  // SIGHUP or SIGTERM arrived: the caller is gone.
+  bool CallerGone() const { return caller_gone_ && caller_gone_(); }
+  void SetCallerGoneProbe(std::function<bool()> probe) { caller_gone_ = std::move(probe); }
+
+ private:
+  static constexpr int kSpinsBeforeWait = 8;
+  static constexpr int kIdleWaitMs = 50;
+
+  dos::Clock& clock_;
+  IdleWaiter* waiter_ = nullptr;
+  int idle_spins_ = 0;
+  std::function<bool()> caller_gone_;
+};
+
+}  // namespace pc

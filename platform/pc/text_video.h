@@ -1,0 +1,75 @@
+// Text video memory of the PC: 80 columns by 25 or 50 rows, two bytes a cell (character,
+// attribute), at segment B800h (B000h on a monochrome adapter), with the hardware cursor,
+// its shape, the border (overscan) colour and the blink/bright-background switch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+class TextVideo {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kMaxRows = 50;
+  static constexpr std::uint16_t kColourSegment = 0xB800;
+  static constexpr std::uint16_t kMonoSegment = 0xB000;
+  static constexpr std::size_t kBytes = kColumns * kMaxRows * 2;
+
+  // Power-on: 25 rows, colour, blank cells in light grey on black.
+  TextVideo() { Reset(25, false); }
+  void Reset(int rows, bool monochrome);
+
+  int rows() const { return rows_; }
+  bool monochrome() const { return monochrome_; }
+  std::uint16_t segment() const { return monochrome_ ? kMonoSegment : kColourSegment; }
+  void SetRows(int rows);
+
+  // Cells by screen position, column and row from 1; outside the screen reads 0 and
+  // writes nothing.
+  std::uint8_t Char(int col, int row) const;
+  std::uint8_t Attr(int col, int row) const;
+  void Put(int col, int row, std::uint8_t ch, std::uint8_t attr);
+
+  // Video memory as the door addresses it: byte offsets from the segment start.
+  std::uint8_t Peek(std::size_t offset) const { return offset < kBytes ? mem_[offset] : 0; }
+  void Poke(std::size_t offset, std::uint8_t value);
+  std::span<const std::uint8_t> memory() const { return mem_; }
+  std::span<std::uint8_t> mutable_memory() {
+    ++generation_;
+    return mem_;
+  }
+
+  // Hardware cursor on the whole screen, column and row from 1.
+  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return cursor_row_; }
+  void SetCursor(int col, int row);
+  std::uint8_t cursor_start() const { return cursor_start_; }
+  std::uint8_t cursor_end() const { return cursor_end_; }
+  void SetCursorShape(std::uint8_t start, std::uint8_t end);
+  bool cursor_hidden() const { return (cursor_start_ & 0x20) != 0; }
+
+  std::uint8_t border() const { return border_; }
+  void SetBorder(std::uint8_t colour);
+  // true: attribute bit 7 blinks; false: it selects a bright background.
+  bool blink_enabled() const { return blink_enabled_; }
+  void SetBlinkEnabled(bool on);
+
+  // Rises on every change, so a renderer can tell when to look again.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  std::array<std::uint8_t, kBytes> mem_{};
+  int rows_ = 25;
+  bool monochrome_ = false;
+  int cursor_col_ = 1;
+  int cursor_row_ = 1;
+  std::uint8_t cursor_start_ = 6;
+  std::uint8_t cursor_end_ = 7;
+  std::uint8_t border_ = 0;
+  bool blink_enabled_ = true;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace pc
