@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kit/comm/uart_driver_state.h"
 #include "kit/core/board_config.h"
@@ -12,6 +13,7 @@
 #include "kit/core/door_state.h"
 #include "kit/output/ansi_state.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
 #include "platform/pc/machine.h"
 
 namespace kit {
@@ -31,6 +33,9 @@ struct DoorRun {
   std::uint8_t NodeNumber = 0;
   bool QuickMode = false;
   std::unique_ptr<DoorObject> object;
+  dos::TextFile CaptureFile;
+  // The one saved local screen (video memory bytes), or none.
+  std::unique_ptr<std::vector<std::uint8_t>> SavedScreen;
   AnsiState ansi;
   UartDriverState uart;
 };

@@ -2,6 +2,8 @@
 // binds DOS paths to host directories, and the file-sharing mode for files opened next.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ class Dos {
   std::map<std::string, std::string> env;
   std::map<char, std::string> drives;  // drive letter (capital) to host directory
   std::uint8_t file_mode = 2;          // read/write, compatibility; 42h = deny none
+
+  // Run before a run-time error ends the program (the kit closes its serial port here).
+  std::function<void()> before_runtime_error;
+  // Writes one line on the local console (the run-time error's message).
+  std::function<void(std::string_view)> console_line;
 };
 
 }  // namespace dos

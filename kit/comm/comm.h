@@ -1,0 +1,28 @@
+// The serial facade: every other part of the door reaches the caller's line through
+// these operations. Each first tests the configured speed for 0 and then dispatches on
+// the driver kind (1 FOSSIL, 2 UART); with speed 0 or another kind it does nothing and a
+// query answers false.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/core/door_run.h"
+#include "text/pstring.h"
+
+namespace kit {
+
+bool ComCharReady(DoorRun& run);
+std::uint8_t ComReadChar(DoorRun& run);
+bool ComCarrier(DoorRun& run);
+bool ComRinging(DoorRun& run);
+void ComSendText(DoorRun& run, const text::Str& s);
+void ComSendLine(DoorRun& run, const text::Str& s);
+void ComFlushInput(DoorRun& run);
+void ComHangUp(DoorRun& run);
+void ComCheckDriver(DoorRun& run);
+void ComOpen(DoorRun& run);
+void ComClose(DoorRun& run);
+// Start-up's open sequence: ComCheckDriver, then ComOpen.
+void OpenComm(DoorRun& run);
+
+}  // namespace kit

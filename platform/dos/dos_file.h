@@ -1,0 +1,94 @@
+// DOS files on the Linux file system: DOS paths (drive letters mapped to host
+// directories, backslashes, names matched without regard to case), the directory search
+// behind FileExists, record files of a fixed record size, text files, DOS error numbers
+// and the run-time error exit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos.h"
+#include "text/pstring.h"
+
+namespace dos {
+
+// DOS error numbers as the run-time reports them.
+enum DosError : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadPastEnd = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+const char* ErrorMeaning(int code);
+
+struct ResolvedPath {
+  std::string host;  // the host path, or empty on error
+  int error = kOk;   // kPathNotFound for an unmapped drive or a missing directory
+};
+// Turns a DOS path into a host path. Existing components are matched without regard to
+// case; a last component that does not exist keeps the case written (for creating).
+ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path);
+
+// The directory search for a normal file: directories do not count; * and ? in the last
+// component are wildcards, matched without regard to case.
+bool FileExists(const Dos& dos, std::string_view dos_path);
+
+// A file of fixed-size records, opened for reading and writing or created/truncated.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  int Open(const Dos& dos, std::string_view dos_path, std::size_t record_size);
+  int Rewrite(const Dos& dos, std::string_view dos_path, std::size_t record_size);
+  // Reads the next record in full: kReadPastEnd when the file has no whole record left.
+  int Read(std::span<std::uint8_t> record);
+  int Write(std::span<const std::uint8_t> record);
+  void Close();
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::size_t record_size_ = 0;
+};
+
+// A text file read line by line (CR LF, LF or CR ends a line; lines longer than 255
+// characters are cut), or written by appending or after creating it.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  int OpenRead(const Dos& dos, std::string_view dos_path);
+  int Append(const Dos& dos, std::string_view dos_path);
+  int Create(const Dos& dos, std::string_view dos_path);
+  bool Eof();
+  int ReadLine(text::Str& line);
+  int Write(std::string_view s);
+  int WriteLine(std::string_view s);  // the text, then CR LF
+  int Close();
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& dos_path() const { return dos_path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string dos_path_;
+};
+
+// Ends the program with a run-time error: the hook the kit installed runs first (it
+// closes the serial port), then one line naming the number, its meaning and the DOS path
+// goes to the local console, and the program exits with the number as its code.
+[[noreturn]] void RunTimeError(const Dos& dos, int code, std::string_view dos_path);
+
+}  // namespace dos
