@@ -52,6 +52,12 @@ class Machine {
   bool CallerGone() const { return caller_gone_ && caller_gone_(); }
   void SetCallerGoneProbe(std::function<bool()> probe) { caller_gone_ = std::move(probe); }
 
+  // Free memory in kilobytes, as the host reports what is available.
+  std::uint32_t FreeMemoryKb() const { return free_memory_kb_ ? free_memory_kb_() : 0; }
+  void SetFreeMemoryProbe(std::function<std::uint32_t()> probe) {
+    free_memory_kb_ = std::move(probe);
+  }
+
  private:
   static constexpr int kSpinsBeforeWait = 8;
   static constexpr int kIdleWaitMs = 50;
@@ -60,6 +66,7 @@ class Machine {
   IdleWaiter* waiter_ = nullptr;
   int idle_spins_ = 0;
   std::function<bool()> caller_gone_;
+  std::function<std::uint32_t()> free_memory_kb_;
 };
 
 }  // namespace pc

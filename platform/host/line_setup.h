@@ -1,0 +1,28 @@
+// The caller's lines: DOORKIT_COM1..DOORKIT_COM8 and DOORKIT_FOSSIL read from the
+// environment and bound to the machine's serial hardware.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+class LineSetup {
+ public:
+  virtual ~LineSetup() = default;
+  // Descriptors the idle wait should watch for input.
+  virtual std::vector<int> PollDescriptors() const = 0;
+  // Whether the local terminal (/dev/tty) is one of the caller's lines.
+  virtual bool UsesTerminal(const std::string& tty_path) const = 0;
+};
+
+// Parses the settings and attaches the lines. A malformed value writes one line on
+// standard error naming the variable and ends the program with exit code 1.
+std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
+                                      const std::map<std::string, std::string>& env);
+
+}  // namespace host
