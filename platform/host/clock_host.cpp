@@ -41,6 +41,8 @@ void HostClock::DelayMs(std::uint32_t ms) {
   }
 }
 
-double HostClock::MonotonicMs() { return MonotonicNowMs() - start_ms_; }
+double HostClock::MonotonicMs() {
+  return MonotonicNowMs() - start_ms_;
+}
 
 }  // namespace host
