@@ -102,6 +102,7 @@ text::Str ConferencePath(DoorRun& run, std::int16_t conf) {
   while (!file.Eof()) {
     text::Str line = file.ReadEntry();
     if (line.empty()) break;
+    if (line[0] == ';') continue;  // a comment left as the file's last line
     if (text::ExtractWord(line, 2) == wanted) return text::ExtractWord(line, 4);
   }
   return text::Str();
