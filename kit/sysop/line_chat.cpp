@@ -56,9 +56,7 @@ std::vector<Substitution> LoadSubstitutions(DoorRun& run) {
     text::Str line;
     int error = file.ReadLine(line);
     // Reading at the end gives an empty line, so an empty file gives one blank entry.
-    if (error != dos::kOk && error != dos::kReadPastEnd) {
-      dos::RunTimeError(run.dos, error, path.view());
-    }
+    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
     table.push_back(text::FitText(line, kEntryWidth, true));
   } while (!file.Eof() && table.size() < kMaxSubstitutions);
   file.Close();
@@ -87,10 +85,13 @@ bool LineEndsWith(const text::Str& line, const text::Str& key) {
 
 void Substitute(DoorRun& run, LineChatState& chat) {
   for (const Substitution& entry : chat.table) {
-    text::Str key = Underscores(text::UpperCase(text::ExtractWord(entry, 1)));
+    text::Str key_word = text::ExtractWord(entry, 1);
+    // A blank table line has no key (its first word reads as a lone blank): it must
+    // neither eat the blanks typed nor break lines, so it changes nothing.
+    if (key_word.empty() || key_word == " ") continue;
+    text::Str key = Underscores(text::UpperCase(key_word));
     text::Str replacement = Underscores(text::ExtractWord(entry, 2));
-    // An empty key (a blank table line) would match everywhere; it changes nothing.
-    if (key.empty() || !LineEndsWith(chat.line, key)) continue;
+    if (!LineEndsWith(chat.line, key)) continue;
     EraseBack(run, static_cast<std::uint8_t>(key.size()));
     chat.line.Truncate(chat.line.size() - key.size());
     if (chat.Column() + replacement.size() > kWrapColumn) {

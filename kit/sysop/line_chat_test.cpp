@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubstitutionCase{"TheTwentySixthIsNot", Lines("qq x", 25) + "btw by_the_way\r\n", "btw",
                          "btw\n\n"},
         SubstitutionCase{"LastLineWithoutLineEnd", "btw by_the_way", "btw", "by the way\n\n"},
-        SubstitutionCase{"EmptyFile", "", "btw", "btw\n\n"}),
+        SubstitutionCase{"EmptyFileKeepsBlanks", "", "a b ", "a b\n\n"},
+        SubstitutionCase{"UnderscoreKeyReplacesABlank", "_ +\r\n", "a b", "a+b\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineChatTest, MissingTableAndScreensLeaveThePlainChat) {
