@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/input/wait_testing.h"
 #include "kit/output/expand_codes.h"
 #include "kit/testing/test_door.h"
 
@@ -29,6 +30,8 @@ class LocalOutputTest : public ::testing::Test {
     run().info.SetStr(DoorInfo::kUserName, 30, "Bob");
     SetStringEntry(run(), 71, "Press Enter");
     SetStringEntry(run(), 72, "More?");
+    testing::GiveTime(run(), 24 * 3600);
+    door_.machine.AttachWaiter(&waiter_);  // a prompt left without keys times out
   }
 
   DoorRun& run() { return door_.run; }
@@ -49,6 +52,7 @@ class LocalOutputTest : public ::testing::Test {
   }
 
   testing::TestDoor door_;
+  testing::ClockAdvancingWaiter waiter_{door_.clock, 1000};
 };
 
 TEST_F(LocalOutputTest, PrintShowsTheExpandedText) {
