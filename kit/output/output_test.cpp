@@ -353,6 +353,19 @@ TEST_F(WireOutputTest, CodeActionsGoOutBeforeTheText) {
   EXPECT_EQ(door_.line.waiting(), 0u);
 }
 
+TEST_F(WireOutputTest, GotoXYCodeArguments) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"@GOTOXY:3,12@", kEsc + "[12;3H"},
+      {"@GOTOXY:x,5@", kEsc + "[5;0H"},     // not a number: 0
+      {"@GOTOXY:123,4@", kEsc + "[0;12H"},  // "12", "3" skipped as the separator, ",4" no number
+      {"@GOTOXY:7", kEsc + "[0;7H"},
+  };
+  for (const auto& [input, want] : cases) {
+    Print(run(), input);
+    EXPECT_EQ(door_.TakeWire(), want) << input;
+  }
+}
+
 TEST_F(WireOutputTest, PromptTextsAreExpandedInsideTheOuterExpansion) {
   SetStringEntry(run(), 71, "@X0EPress Enter@X07");
   door_.Feed("x");
