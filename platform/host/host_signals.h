@@ -19,7 +19,4 @@ bool TakeResized();
 int WakeFd();
 void DrainWake();
 
-// For tests: what SIGHUP would do.
-void SimulateHangUp();
-
 }  // namespace host::signals

@@ -47,7 +47,7 @@ bool TtyTerminal::EnterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;  // reads return at once with what there is
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) return false;
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;  // keys typed ahead stay
   raw_ = true;
   return true;
 }

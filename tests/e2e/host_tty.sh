@@ -123,4 +123,13 @@ expect_end tall 0
 
 t pipe-pane -t door
 $check raw "$work/raw" || fail "raw terminal output"
+
+# 7. DOORKIT_SOUND=bell: one BEL at the tone's start and one for the console's bell byte;
+# with sound off above, none at all.
+t pipe-pane -o -t door "cat >> $work/raw-bell"
+run bell DOORKIT_SOUND=bell
+t send-keys -t door s b q
+expect_end bell 0
+t pipe-pane -t door
+$check raw "$work/raw-bell" 2 || fail "bell output"
 echo "host_tty: all checks passed"

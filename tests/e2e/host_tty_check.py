@@ -3,7 +3,8 @@
 
   host_tty_check.py glyphs CAPTURE       rows 1-4 show code page 437 00h-FFh
   host_tty_check.py colours CAPTURE_E    rows 6-8 show the PC colours (capture-pane -e)
-  host_tty_check.py raw RAW              only CSI sequences, no raw control byte
+  host_tty_check.py raw RAW [BELS]       only CSI sequences, no raw control byte but
+                                        BELS bells (the bell sound) in all
   host_tty_check.py dump DUMP CAPTURE N  the dump is well formed, its first N rows as shown
 """
 import re
@@ -103,9 +104,10 @@ def check_colours(path):
             fail("row 8 col %d is %r, not %r" % (c + 1, rows[7][c], want))
 
 
-def check_raw(path):
+def check_raw(path, bels="0"):
     raw = open(path, "rb").read()
     runs = 0
+    rang = 0
     start = 0
     while True:
         begin = raw.find(b"\x1b[?7l", start)
@@ -126,6 +128,10 @@ def check_raw(path):
                     fail("run %d: ESC not starting a CSI sequence: %r" % (runs, seg[i:i + 8]))
                 i += m.end()
                 continue
+            if b == 0x07:
+                rang += 1
+                i += 1
+                continue
             if b < 0x20 or b == 0x7F:
                 fail("run %d: raw control byte %02Xh reached the terminal" % (runs, b))
             text.append(b)
@@ -137,6 +143,8 @@ def check_raw(path):
         start = end
     if runs == 0:
         fail("no run found in the terminal output")
+    if rang != int(bels):
+        fail("%d bells rang, not %s" % (rang, bels))
     print("raw output of %d runs checked" % runs)
 
 
