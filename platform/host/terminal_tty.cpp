@@ -28,6 +28,12 @@ TtyTerminal::~TtyTerminal() {
   close(fd_);
 }
 
+std::string TtyTerminal::DeviceName(const char* fallback) const {
+  char name[256];
+  if (ttyname_r(fd_, name, sizeof name) != 0) return fallback;
+  return name;
+}
+
 bool TtyTerminal::Size(int& cols, int& rows) const {
   winsize ws{};
   if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
