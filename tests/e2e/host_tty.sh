@@ -11,7 +11,8 @@ sock="$work/tmux.sock"
 t() { tmux -S "$sock" "$@"; }
 cleanup() {
   t kill-server 2>/dev/null || true
-  rm -rf "$work"
+  sleep 0.2  # the pane's output pipe lets go of its file
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -114,7 +115,19 @@ run usr1 DOORKIT_SOUND=none
 kill -USR1 "$(hosttry_pid)"
 expect_end usr1 138
 
-# 6. A terminal of 50 rows or more gets the 50-row screen.
+# 6. An exception that is no program exit, and std::terminate itself: the process aborts
+# (the run-time library's message on the restored terminal), the terminal is put back.
+run throw DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/throw.dump
+t send-keys -t door e
+expect_end throw 134
+grep -q '^key 65' "$work/throw.dump" || fail "no dump after the exception"
+wait_for "an exception no door throws"
+run terminate DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/terminate.dump
+t send-keys -t door t
+expect_end terminate 134
+grep -q '^key 74' "$work/terminate.dump" || fail "no dump after std::terminate"
+
+# 7. A terminal of 50 rows or more gets the 50-row screen.
 t resize-window -t door -x 100 -y 52
 run tall DOORKIT_SOUND=none
 wait_for "rows=50"
@@ -124,7 +137,7 @@ expect_end tall 0
 t pipe-pane -t door
 $check raw "$work/raw" || fail "raw terminal output"
 
-# 7. DOORKIT_SOUND=bell: one BEL at the tone's start and one for the console's bell byte;
+# 8. DOORKIT_SOUND=bell: one BEL at the tone's start and one for the console's bell byte;
 # with sound off above, none at all.
 t pipe-pane -o -t door "cat >> $work/raw-bell"
 run bell DOORKIT_SOUND=bell

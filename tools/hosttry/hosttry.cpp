@@ -1,9 +1,12 @@
 // hosttry: the sysop's side of the host without a door. It fills the local screen with
 // every character of the PC set and a pattern of colours, then shows each key it reads as
 // its PC key bytes. Keys: q ends normally, x ends through a program exit (code 3), s
-// sounds a 440 Hz tone for 50 ms, l switches the lock lights, b rings the console bell.
+// sounds a 440 Hz tone for 50 ms, l switches the lock lights, b rings the console bell,
+// e throws an exception that is no program exit, t calls std::terminate.
 // A caller gone (SIGHUP, SIGTERM) ends it with code 2.
 #include <cstdio>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "platform/dos/program_exit.h"
@@ -61,6 +64,8 @@ void Loop(pc::Machine& m) {
     }
     if (k == 'l') m.keyboard.SetFlags(m.keyboard.flags() ^ 0x50);  // Caps and Scroll
     if (k == 'b') m.console.Write(7);
+    if (k == 'e') throw std::runtime_error("hosttry: an exception no door throws");
+    if (k == 't') std::terminate();
   }
 }
 
