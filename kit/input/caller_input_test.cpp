@@ -103,7 +103,9 @@ TEST_F(CallerInput, DelAndControlCodesAreTextAndEchoed) {
 }
 
 TEST_F(CallerInput, EscAndBelAddNothingToTheLine) {
-  door.Feed("a\x1b[Ab\x07" "c\r");
+  door.Feed(
+      "a\x1b[Ab\x07"
+      "c\r");
   EXPECT_EQ(InputLine(door.run, 10).str(), "abc");
   EXPECT_EQ(door.TakeWire(), "abc" + kLineEnd);
 }
