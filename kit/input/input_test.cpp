@@ -121,6 +121,21 @@ TEST_F(LocalDoor, GetKeyGivesExtendedKeysWithoutActionTheirScanCodeOnlyUpTo30) {
   EXPECT_EQ(GetKey(door.run), 'z');
 }
 
+TEST_F(LocalDoor, GetKeyRedrawsTheStatusBarAfterAnExtendedKey) {
+  door.run.info.SetBool(DoorInfo::kStatusBarShown, true);
+  door.run.info.SetStr(DoorInfo::kUserName, 30, "Carol Caller");
+  TypeExtended(kScanUp);
+  Type("p");
+  EXPECT_EQ(ScreenRow(door.machine, 1), "");
+  GetKey(door.run);
+  EXPECT_NE(ScreenRow(door.machine, 1).find("Carol Caller"), std::string::npos);
+  // A plain key draws nothing there.
+  door.machine.video.Put(1, 1, 'x', 7);
+  for (int col = 2; col <= 80; ++col) door.machine.video.Put(col, 1, ' ', 7);
+  EXPECT_EQ(GetKey(door.run), 'p');
+  EXPECT_EQ(ScreenRow(door.machine, 1), "x");
+}
+
 TEST_F(LocalDoor, GetKeyRestartsThePageCount) {
   door.run.state().LineCounter = 17;
   Type("q");
