@@ -367,3 +367,18 @@ TEST(ComOpen, SpeedsAbove65535RunTheLineAtTheConfiguredRate) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(UartOpen, BytesTypedBeforeTheOpenAreNotLost) {
+  testing::SerialDoor door(testing::SerialDoorOptions{.open = false});
+  door.Feed("early");
+  OpenComm(door.run);
+  std::string got;
+  while (ComCharReady(door.run)) got.push_back(static_cast<char>(ComReadChar(door.run)));
+  EXPECT_EQ(got, "early");
+}
+
+}  // namespace
+}  // namespace kit
