@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
     : in_fd_(in_fd), out_fd_(out_fd), ownership_(ownership), filters_(std::move(filters)) {
   in_socket_ = IsSocket(in_fd_);
   out_socket_ = IsSocket(out_fd_);
+  // A pipe or terminal write to a gone reader must fail, not kill the process.
+  if (!out_socket_) signal(SIGPIPE, SIG_IGN);
   in_flags_ = MakeNonBlocking(in_fd_);
   out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
   std::string greeting;
@@ -43,6 +46,7 @@ FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
     greeting += own;
   }
   tx_ += greeting;
+  if (!tx_.empty()) WriteOut();
 }
 
 FdLine::~FdLine() {
@@ -75,7 +79,11 @@ void FdLine::Pump() {
       (pending_output() >= kReadChunk || ++pumps_since_flush_ >= kPumpsPerFlush)) {
     WriteOut();
   }
-  if (open_ && !ByteWaiting() && ++pumps_since_read_ >= kPumpsPerRead) ReadIn();
+  // Reading goes on while the door has not taken everything (so an end of file is seen
+  // at once), up to a bound, so a flood waits in the host and not in memory.
+  if (open_ && rx_.size() - rx_pos_ < kReceiveLimit && ++pumps_since_read_ >= kPumpsPerRead) {
+    ReadIn();
+  }
 }
 
 void FdLine::ReadIn() {
@@ -96,6 +104,9 @@ void FdLine::ReadIn() {
 void FdLine::FromWire(std::string_view bytes) {
   if (rx_pos_ == rx_.size()) {
     rx_.clear();
+    rx_pos_ = 0;
+  } else if (rx_pos_ >= kReceiveLimit) {
+    rx_.erase(0, rx_pos_);
     rx_pos_ = 0;
   }
   if (filters_.empty()) {

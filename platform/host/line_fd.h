@@ -22,6 +22,8 @@ class FdLine : public pc::HostLine {
   // Bytes waiting to be sent beyond which the host counts as unable to take more.
   static constexpr std::size_t kSendLimit = 64 * 1024;
   static constexpr std::size_t kReadChunk = 16 * 1024;
+  // Received bytes held for the door beyond which the host is not read.
+  static constexpr std::size_t kReceiveLimit = 64 * 1024;
   // When idle, the host is asked for input every few platform entries, not at each.
   static constexpr int kPumpsPerRead = 8;
   static constexpr int kPumpsPerFlush = 8;

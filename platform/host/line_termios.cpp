@@ -30,7 +30,7 @@ speed_t TermiosLine::NearestSpeed(std::uint32_t bps) {
   const Rate* best = &kRates[0];
   for (const Rate& r : kRates) {
     auto diff = [bps](std::uint32_t x) { return x > bps ? x - bps : bps - x; };
-    if (diff(r.bps) < diff(best->bps)) best = &r;
+    if (diff(r.bps) <= diff(best->bps)) best = &r;  // a tie goes to the faster rate
   }
   return best->code;
 }
@@ -131,6 +131,11 @@ void TermiosLine::SetDtr(bool on) {
 void TermiosLine::ApplyFraming(const pc::LineFraming& f) {
   termios t;
   if (in_fd() < 0 || tcgetattr(fd_, &t) != 0) return;
+  SetFraming(f, t);
+  tcsetattr(fd_, TCSADRAIN, &t);
+}
+
+void TermiosLine::SetFraming(const pc::LineFraming& f, termios& t) {
   if (f.speed_bps != 0) cfsetspeed(&t, NearestSpeed(f.speed_bps));
   t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
   switch (f.data_bits) {
@@ -164,7 +169,6 @@ void TermiosLine::ApplyFraming(const pc::LineFraming& f) {
     default:
       break;
   }
-  tcsetattr(fd_, TCSADRAIN, &t);
 }
 
 }  // namespace host

@@ -29,6 +29,8 @@ class TermiosLine : public FdLine {
   void SetDtr(bool on) override;
   void ApplyFraming(const pc::LineFraming& framing) override;
 
+  // The door's framing in termios terms (a pseudo-terminal keeps only rate and stop bits).
+  static void SetFraming(const pc::LineFraming& framing, termios& t);
   // The host rate for a door speed: the nearest one termios knows.
   static speed_t NearestSpeed(std::uint32_t bps);
   bool has_modem_lines() const { return modem_lines_; }
