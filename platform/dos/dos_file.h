@@ -32,8 +32,12 @@ struct ResolvedPath {
   std::string host;  // the host path, or empty on error
   int error = kOk;   // kPathNotFound for an unmapped drive or a missing directory
 };
-// Turns a DOS path into a host path. Existing components are matched without regard to
-// case; a last component that does not exist keeps the case written (for creating).
+// Turns a DOS path into a host path. A leading drive letter becomes the drive's mapped
+// host directory (an unmapped drive is kPathNotFound); backslashes become slashes; a path
+// without a drive letter is a host path as it stands. Each component that exists is
+// matched without regard to case (an exact match first, else the first matching name in
+// byte order); a last component that does not exist keeps the case written (for
+// creating). A directory on the way that is missing, or is a file, is kPathNotFound.
 ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path);
 
 // The directory search for a normal file: directories do not count; * and ? in the last
@@ -41,6 +45,9 @@ ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path);
 bool FileExists(const Dos& dos, std::string_view dos_path);
 
 // A file of fixed-size records, opened for reading and writing or created/truncated.
+// Open honours the access bits of Dos::file_mode (0 read, 1 write, 2 read/write); a
+// read/write open of a file the host lets us only read opens it for reading, and a later
+// Write reports kAccessDenied.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -55,14 +62,24 @@ class RecordFile {
   int Write(std::span<const std::uint8_t> record);
   void Close();
   bool is_open() const { return file_ != nullptr; }
+  const std::string& dos_path() const { return dos_path_; }
 
  private:
+  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
+               std::size_t record_size, bool writable);
+  void SwitchDirection(bool to_write);
+
   std::FILE* file_ = nullptr;
   std::size_t record_size_ = 0;
+  std::string dos_path_;
+  bool writable_ = false;
+  bool last_was_write_ = false;
 };
 
-// A text file read line by line (CR LF, LF or CR ends a line; lines longer than 255
-// characters are cut), or written by appending or after creating it.
+// A text file read line by line (CR LF, LF or CR ends a line; a line longer than 255
+// characters is cut to 255 and the rest of it skipped), or written by appending to an
+// existing file or after creating it. Reading a file opened for writing, or the other
+// way round, is kFileNotOpen. WriteLine flushes, so a log line is on disk at once.
 class TextFile {
  public:
   TextFile() = default;
@@ -82,8 +99,11 @@ class TextFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
+  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path, bool reading);
+
   std::FILE* file_ = nullptr;
   std::string dos_path_;
+  bool reading_ = false;
 };
 
 // Ends the program with a run-time error: the hook the kit installed runs first (it

@@ -15,14 +15,13 @@ int DaysInMonth(int year, int month) {
 
 void FakeClock::Set(const DateTime& t) {
   start_ = t;
-  start_ms_of_day_ =
-      ((static_cast<std::uint64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
-      t.hundredths * 10;
-  elapsed_ms_ = 0;
+  start_ms_of_day_ = ((static_cast<std::uint64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
+                     t.hundredths * 10;
+  set_at_ms_ = elapsed_ms_;
 }
 
 DateTime FakeClock::Now() {
-  std::uint64_t total = start_ms_of_day_ + elapsed_ms_;
+  std::uint64_t total = start_ms_of_day_ + (elapsed_ms_ - set_at_ms_);
   DateTime t = start_;
   std::uint64_t days = total / kDayMs;
   std::uint64_t ms = total % kDayMs;

@@ -11,6 +11,8 @@ struct ProgramExit {
   int code;
 };
 
-[[noreturn]] inline void ExitProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void ExitProgram(int code) {
+  throw ProgramExit{code};
+}
 
 }  // namespace dos

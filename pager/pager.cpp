@@ -1,0 +1,137 @@
+#include "pager/pager.h"
+
+#include <array>
+
+#include "kit/core/shutdown.h"
+#include "kit/core/startup.h"
+#include "kit/input/input.h"
+#include "kit/output/output.h"
+
+namespace pager {
+namespace {
+
+constexpr std::uint8_t kStatusPaging = 29;
+constexpr std::uint8_t kStatusEnded = 6;
+constexpr std::uint16_t kToneBaseHz = 100;
+constexpr std::uint32_t kToneSpreadHz = 300;
+constexpr std::uint32_t kToneMs = 150;
+constexpr int kFrames = 48;
+constexpr char kCross = '\xD7';  // the box-drawing cross of the PC set
+
+bool SysopAvailable(const kit::DoorRun& run) {
+  return run.info.U8(kit::DoorInfo::kSysopAvailable) == 1;
+}
+
+// One frame: the colour code and glyph it prints, or nothing for the two frames that only
+// move the cursor.
+struct Frame {
+  const char* colour;
+  char glyph;
+};
+
+constexpr const char* kLight = "@X0B";
+constexpr const char* kDark = "@X03";
+
+constexpr std::array<Frame, kFrames> BuildFrames() {
+  std::array<Frame, kFrames> f{};
+  const char run5[] = {'X', 'x', 'x', 'X', kCross};
+  int i = 0;
+  for (char c : {'x', 'X', kCross}) f[i++] = {kLight, c};
+  const char* groups[] = {kDark, kLight, kDark, kLight};
+  for (const char* colour : groups)
+    for (char c : run5) f[i++] = {colour, c};
+  f[i++] = {nullptr, 0};
+  f[i++] = {nullptr, 0};
+  for (const char* colour : groups)
+    for (char c : run5) f[i++] = {colour, c};
+  for (char c : {'X', 'x', 'x'}) f[i++] = {kDark, c};
+  return f;
+}
+
+constexpr std::array<Frame, kFrames> kFrameTable = BuildFrames();
+
+void DrawFrame(kit::DoorRun& run, const Frame& frame) {
+  if (!frame.colour) {
+    kit::CursorRight(run, 1);
+    return;
+  }
+  kit::Print(run, text::Str(frame.colour) + frame.glyph);
+}
+
+void Tone(kit::DoorRun& run) {
+  pc::Machine& m = run.machine;
+  m.random.Randomize(m.Now());
+  m.speaker.Sound(static_cast<std::uint16_t>(kToneBaseHz + m.random.Next(kToneSpreadHz)));
+  m.DelayMs(kToneMs);
+  m.speaker.NoSound();
+}
+
+}  // namespace
+
+void ShowTitle(kit::DoorRun& run) {
+  kit::PrintLn(run, "@CLS@");
+  kit::GotoXY(run, 1, 4);
+  const text::Str lines[] = {
+      "@X03           .@X01 .-------------------@X03--@X0B--@X03--@X0B-@X03 --- -@X0B -    - ",
+      "@X03       . :@X01..:|                                              ",
+      text::Str("@X0B       __ @X03.@X01::|    @X09") + kTitle + "    ",
+      "@X0B      /\\_\\@X01KRT|                                              ",
+      "@X0B      \\/_/@X01---+------------------------------------@X03---@X0B---@X03--@X0B "
+      "----@X03 --- --@X0B -  -",
+      "@X01      |                                                      ",
+      "@X01      +-+-----------------------+-------------------------+-.",
+      "@X01      `-@X0Fo@X01-----------------------@X0F5o@X01-----------------------@X0F1oo@X01'",
+  };
+  for (const text::Str& line : lines) kit::PrintLn(run, line);
+}
+
+void AskChatReason(kit::DoorRun& run, PagerState& pager) {
+  kit::GotoXY(run, 8, 9);
+  if (!SysopAvailable(run)) {
+    kit::Print(run, "           @X02 SORRY @SYSOP@ iS NOt At hOME           ");
+    return;
+  }
+  kit::Print(run, "@X02 ChAt REASON:@X07");
+  pager.ChatReason = kit::InputLine(run, 38);
+  if (pager.ChatReason <= text::PString<45>(" ")) {
+    kit::GotoXY(run, 9, 9);
+    kit::Print(run, "           @X02 tYPE MORE tHEN NOthING!!              ");
+    pager.PageRequested = false;
+    return;
+  }
+  kit::GotoXY(run, 9, 9);
+  kit::Print(run, "           @X02 PlEASE WAit PAGiNG @SYSOP@            ");
+  kit::GotoXY(run, 16, 7);
+  pager.ChatReason = text::Str("@X03ChAt REASON: ") + pager.ChatReason;
+  kit::PrintLocal(run, pager.ChatReason);
+  pager.PageRequested = true;
+}
+
+void PageSysop(kit::DoorRun& run, PagerState& pager) {
+  if (!SysopAvailable(run) || !pager.PageRequested) return;
+  kit::GotoXY(run, 10, 11);
+  for (pager.frame = 1;; ++pager.frame) {
+    DrawFrame(run, kFrameTable[pager.frame - 1]);
+    Tone(run);
+    if (kit::KeyWaiting(run)) pager.frame = kFrames;
+    if (pager.frame == kFrames) break;
+  }
+  kit::GotoXY(run, 8, 9);
+  // The key that stopped the paging stays unread for the board.
+  if (!kit::KeyWaiting(run))
+    kit::Print(run, " @X02 i tHINK @SYSOP@ dOSENt WhANt tO ChAt With YOU :)  ");
+}
+
+int PagerMain(kit::DoorRun& run, PagerState& pager) {
+  kit::DoorStartup(run);
+  kit::WriteNodeStatus(run, kStatusPaging, "");
+  ShowTitle(run);
+  AskChatReason(run, pager);
+  PageSysop(run, pager);
+  kit::WriteNodeStatus(run, kStatusEnded, "");
+  kit::GotoXY(run, 1, 12);
+  kit::DoorDone(run);
+  return 0;
+}
+
+}  // namespace pager

@@ -1,0 +1,211 @@
+// Record files and text files on the host, with host errors turned into DOS numbers.
+#include "platform/dos/dos_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The DOS number for a host error while opening or creating a file.
+int OpenError(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return kAccessDenied;
+  }
+}
+
+bool ReadOnlyRefusal(int host_errno) {
+  return host_errno == EACCES || host_errno == EPERM || host_errno == EROFS;
+}
+
+bool IsDirectory(const std::string& host) {
+  std::error_code ec;
+  return fs::is_directory(host, ec);
+}
+
+bool Exists(const std::string& host) {
+  std::error_code ec;
+  return fs::exists(host, ec);
+}
+
+// Resolves `dos_path` for opening; a directory cannot be opened as a file.
+int ResolveForOpen(const Dos& dos, std::string_view dos_path, std::string& host) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  if (r.error != kOk) return r.error;
+  if (IsDirectory(r.host)) return kAccessDenied;
+  host = r.host;
+  return kOk;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// RecordFile
+
+RecordFile::~RecordFile() {
+  Close();
+}
+
+int RecordFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
+                         std::size_t record_size, bool writable) {
+  Close();
+  errno = 0;
+  file_ = std::fopen(host.c_str(), mode);
+  if (!file_) return OpenError(errno);
+  record_size_ = record_size;
+  dos_path_ = std::string(dos_path);
+  writable_ = writable;
+  last_was_write_ = false;
+  return kOk;
+}
+
+int RecordFile::Open(const Dos& dos, std::string_view dos_path, std::size_t record_size) {
+  Close();
+  std::string host;
+  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  int access = dos.file_mode & 0x07;
+  if (access == 0) return OpenHost(host, "rb", dos_path, record_size, false);
+  int e = OpenHost(host, "r+b", dos_path, record_size, true);
+  // The board's files are often read-only for the door, which only reads them.
+  if (e == kAccessDenied && ReadOnlyRefusal(errno) && access == 2) {
+    e = OpenHost(host, "rb", dos_path, record_size, false);
+  }
+  return e;
+}
+
+int RecordFile::Rewrite(const Dos& dos, std::string_view dos_path, std::size_t record_size) {
+  Close();
+  std::string host;
+  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  return OpenHost(host, "w+b", dos_path, record_size, true);
+}
+
+void RecordFile::SwitchDirection(bool to_write) {
+  // A stream opened for update needs a positioning call between reads and writes.
+  if (to_write != last_was_write_) std::fseek(file_, 0, SEEK_CUR);
+  last_was_write_ = to_write;
+}
+
+int RecordFile::Read(std::span<std::uint8_t> record) {
+  if (!file_) return kFileNotOpen;
+  SwitchDirection(false);
+  std::size_t n = std::min(record.size(), record_size_);
+  if (std::fread(record.data(), 1, n, file_) != n) return kReadPastEnd;
+  // A record wider than the caller's buffer is still consumed in full.
+  if (record_size_ > n) std::fseek(file_, static_cast<long>(record_size_ - n), SEEK_CUR);
+  return kOk;
+}
+
+int RecordFile::Write(std::span<const std::uint8_t> record) {
+  if (!file_) return kFileNotOpen;
+  if (!writable_) return kAccessDenied;
+  SwitchDirection(true);
+  std::vector<std::uint8_t> buf(record_size_, 0);
+  std::copy_n(record.begin(), std::min(record.size(), record_size_), buf.begin());
+  if (std::fwrite(buf.data(), 1, buf.size(), file_) != buf.size()) return kDiskWriteError;
+  if (std::fflush(file_) != 0) return kDiskWriteError;
+  return kOk;
+}
+
+void RecordFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// TextFile
+
+TextFile::~TextFile() {
+  if (file_) std::fclose(file_);
+}
+
+int TextFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
+                       bool reading) {
+  if (file_) std::fclose(file_);
+  errno = 0;
+  file_ = std::fopen(host.c_str(), mode);
+  if (!file_) return OpenError(errno);
+  dos_path_ = std::string(dos_path);
+  reading_ = reading;
+  return kOk;
+}
+
+int TextFile::OpenRead(const Dos& dos, std::string_view dos_path) {
+  std::string host;
+  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  return OpenHost(host, "rb", dos_path, true);
+}
+
+int TextFile::Append(const Dos& dos, std::string_view dos_path) {
+  std::string host;
+  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  if (!Exists(host)) return kFileNotFound;
+  return OpenHost(host, "ab", dos_path, false);
+}
+
+int TextFile::Create(const Dos& dos, std::string_view dos_path) {
+  std::string host;
+  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  return OpenHost(host, "wb", dos_path, false);
+}
+
+bool TextFile::Eof() {
+  if (!file_ || !reading_) return true;
+  int c = std::getc(file_);
+  if (c == EOF) return true;
+  std::ungetc(c, file_);
+  return false;
+}
+
+int TextFile::ReadLine(text::Str& line) {
+  line.clear();
+  if (!file_ || !reading_) return kFileNotOpen;
+  int c;
+  while ((c = std::getc(file_)) != EOF) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::getc(file_);
+      if (next != '\n' && next != EOF) std::ungetc(next, file_);
+      break;
+    }
+    line.push_back(static_cast<char>(c));  // characters past 255 are dropped
+  }
+  return std::ferror(file_) ? kReadPastEnd : kOk;
+}
+
+int TextFile::Write(std::string_view s) {
+  if (!file_ || reading_) return kFileNotOpen;
+  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) return kDiskWriteError;
+  return kOk;
+}
+
+int TextFile::WriteLine(std::string_view s) {
+  if (int e = Write(s); e != kOk) return e;
+  if (int e = Write("\r\n"); e != kOk) return e;
+  return std::fflush(file_) == 0 ? kOk : kDiskWriteError;
+}
+
+int TextFile::Close() {
+  if (!file_) return kFileNotOpen;
+  int r = std::fclose(file_);
+  file_ = nullptr;
+  return r == 0 || reading_ ? kOk : kDiskWriteError;
+}
+
+}  // namespace dos

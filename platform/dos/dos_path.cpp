@@ -1,0 +1,197 @@
+// DOS paths on the host file system: drive mapping, case-insensitive names and the
+// directory search behind FileExists.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/dos/dos_file.h"
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// A DOS path taken apart: the host directory it starts from ("" for a relative host
+// path) and its components, without empty ones.
+struct SplitPath {
+  std::string root;
+  std::vector<std::string> parts;
+  bool mapped = false;  // root is a drive's directory
+  int error = kOk;
+};
+
+SplitPath Split(const Dos& dos, std::string_view path) {
+  SplitPath s;
+  if (path.size() >= 2 && path[1] == ':' && Upper(path[0]) >= 'A' && Upper(path[0]) <= 'Z') {
+    auto it = dos.drives.find(Upper(path[0]));
+    if (it == dos.drives.end()) {
+      s.error = kPathNotFound;
+      return s;
+    }
+    s.root = it->second;
+    while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+    s.mapped = true;
+    path.remove_prefix(2);
+  } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+    s.root = "/";
+  }
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) s.parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) s.parts.push_back(std::move(part));
+  return s;
+}
+
+// The first entry of `dir` (byte order, so the choice does not depend on the order the
+// host lists a directory) whose name matches `name` without regard to case.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name) {
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? "." : dir, ec);
+  std::optional<std::string> best;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = entry;
+  }
+  return best;
+}
+
+// What a name in `dir` stands for: the exact name when it exists, else the first
+// case-insensitive match, else nothing. `blocked` is set when the host refuses to look
+// (a directory that cannot be searched): the name is then taken as written.
+std::optional<std::string> MatchComponent(const std::string& dir, const std::string& name,
+                                          bool& blocked) {
+  if (name == "." || name == "..") return name;
+  std::error_code ec;
+  fs::file_status st = fs::status(Join(dir, name), ec);
+  if (fs::exists(st)) return name;
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    blocked = true;
+    return name;
+  }
+  return FindIgnoringCase(dir, name);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path.empty() ? "." : path, ec);
+}
+
+// Resolves every component but the last as an existing directory.
+struct DirResult {
+  std::string dir;
+  int error = kOk;
+  bool blocked = false;
+};
+
+DirResult ResolveDirectory(const SplitPath& s, std::size_t count) {
+  DirResult r{s.root};
+  if (s.mapped && !IsDirectory(r.dir)) {
+    r.error = kPathNotFound;
+    return r;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (r.blocked) {
+      r.dir = Join(r.dir, s.parts[i]);
+      continue;
+    }
+    std::optional<std::string> name = MatchComponent(r.dir, s.parts[i], r.blocked);
+    if (!name) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    r.dir = Join(r.dir, *name);
+    if (!r.blocked && !IsDirectory(r.dir)) {
+      r.error = kPathNotFound;
+      return r;
+    }
+  }
+  return r;
+}
+
+// DOS wildcard matching without regard to case: ? is any one character, * any run of
+// characters; a pattern ending in ".*" also matches a name without an extension.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+      if (WildcardMatch(pattern.substr(1), name.substr(i))) return true;
+    }
+    return false;
+  }
+  if (pattern == ".*" && name.empty()) return true;
+  if (name.empty()) return false;
+  if (pattern[0] != '?' && Upper(pattern[0]) != Upper(name[0])) return false;
+  return WildcardMatch(pattern.substr(1), name.substr(1));
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path) {
+  SplitPath s = Split(dos, dos_path);
+  if (s.error != kOk) return {"", s.error};
+  if (s.parts.empty()) {
+    if (s.root.empty()) return {"", kPathNotFound};
+    if (s.mapped && !IsDirectory(s.root)) return {"", kPathNotFound};
+    return {s.root, kOk};
+  }
+  DirResult d = ResolveDirectory(s, s.parts.size() - 1);
+  if (d.error != kOk) return {"", d.error};
+  const std::string& last = s.parts.back();
+  if (d.blocked) return {Join(d.dir, last), kOk};
+  bool blocked = false;
+  std::optional<std::string> name = MatchComponent(d.dir, last, blocked);
+  return {Join(d.dir, name.value_or(last)), kOk};
+}
+
+bool FileExists(const Dos& dos, std::string_view dos_path) {
+  SplitPath s = Split(dos, dos_path);
+  if (s.error != kOk || s.parts.empty()) return false;
+  DirResult d = ResolveDirectory(s, s.parts.size() - 1);
+  if (d.error != kOk) return false;
+  const std::string& pattern = s.parts.back();
+  bool wild = pattern.find_first_of("*?") != std::string::npos;
+  // The exact name first: a directory that may be searched but not listed still answers.
+  if (!wild && IsRegularFile(Join(d.dir, pattern))) return true;
+  std::error_code ec;
+  fs::directory_iterator it(d.dir.empty() ? "." : d.dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    bool match = wild ? WildcardMatch(pattern, entry) : SameIgnoringCase(pattern, entry);
+    if (match && IsRegularFile(it->path().string())) return true;
+  }
+  return false;
+}
+
+}  // namespace dos
