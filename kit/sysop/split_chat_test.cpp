@@ -27,6 +27,7 @@ class SplitChatTest : public ::testing::Test {
     seen = ScreenRows(door.machine.video, 1, 25);
     cursor_col = door.machine.console.WhereX();
     cursor_row = door.machine.console.WhereY();
+    seen_attr_2_2 = door.machine.video.Attr(2, 2);
   }
   // Rows `first` to `last` as they were seen.
   std::string Seen(int first, int last) const {
@@ -45,6 +46,7 @@ class SplitChatTest : public ::testing::Test {
   PacedKeys keys{door.machine.keyboard};
   std::string seen;
   int cursor_col = 0, cursor_row = 0;
+  std::uint8_t seen_attr_2_2 = 0;
 };
 
 std::string Blank(int n) {
@@ -97,8 +99,7 @@ TEST_F(SplitChatTest, LanguageZeroLooksUpTheFrameOfLanguageOne) {
 TEST_F(SplitChatTest, SysopTypesInTheUpperHalfInStringTensColour) {
   ChatAndLook("hi");
   EXPECT_EQ(Seen(2, 2), " hi\n");
-  EXPECT_EQ(door.machine.video.Char(2, 2), 'h');
-  EXPECT_EQ(door.machine.video.Attr(2, 2), 0x0F);
+  EXPECT_EQ(seen_attr_2_2, 0x0F);
 }
 
 // Wrap and scroll of the sysop half, rows 2 to 10.
