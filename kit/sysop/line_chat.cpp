@@ -42,7 +42,7 @@ struct LineChatState {
   std::size_t Column() const { return line.size() + 1; }
 };
 
-text::Str Underscores(text::Str s) {
+text::Str Underscores(const text::Str& s) {
   text::Str r;
   for (char c : s) r += c == '_' ? ' ' : c;
   return r;
