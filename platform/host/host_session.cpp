@@ -168,7 +168,7 @@ void Session::OpenSoundFile() {
 
 // The terminal is the sysop's only when it is not the caller's line.
 void Session::ChooseLocal() {
-  if (tty_device_ && lines_ && lines_->UsesTerminal(kTtyPath)) {
+  if (tty_device_ && lines_ && lines_->UsesTerminal(tty_device_->DeviceName(kTtyPath))) {
     if (settings_.local.kind == LocalSetting::Kind::kTty)
       Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " is the caller's line");
     tty_device_.reset();

@@ -17,9 +17,13 @@ void (*emergency_hook)() = nullptr;
 std::atomic<bool> emergency_ran{false};
 
 constexpr int kGoneSignals[] = {SIGHUP, SIGTERM};
-constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but the caller-gone ones.
+constexpr int kFatalSignals[] = {SIGINT,    SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,    SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
-struct sigaction saved_gone[2], saved_fatal[7], saved_pipe, saved_winch;
+struct sigaction saved_gone[2], saved_fatal[kFatalCount], saved_pipe, saved_winch;
 
 void Wake() {
   if (wake_pipe[1] < 0) return;
@@ -62,14 +66,14 @@ void Install(void (*emergency)()) {
   resized = 0;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
   for (int i = 0; i < 2; ++i) Set(kGoneSignals[i], OnGone, &saved_gone[i]);
-  for (int i = 0; i < 7; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
+  for (int i = 0; i < kFatalCount; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
   Set(SIGPIPE, SIG_IGN, &saved_pipe);
   Set(SIGWINCH, OnResize, &saved_winch);
 }
 
 void Uninstall() {
   for (int i = 0; i < 2; ++i) sigaction(kGoneSignals[i], &saved_gone[i], nullptr);
-  for (int i = 0; i < 7; ++i) sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
+  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
   sigaction(SIGPIPE, &saved_pipe, nullptr);
   sigaction(SIGWINCH, &saved_winch, nullptr);
   emergency_hook = nullptr;

@@ -92,10 +92,10 @@ bool AlsaAvailable() {
   return true;
 }
 
-std::unique_ptr<pc::SoundSink> OpenAlsaSound() {
+std::unique_ptr<pc::SoundSink> OpenAlsaSound(const char* device) {
   snd_lib_error_set_handler(QuietErrors);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
   if (snd_pcm_nonblock(pcm, 0) < 0 ||
       snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
                          kLatencyUs) < 0) {

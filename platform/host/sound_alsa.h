@@ -12,7 +12,8 @@ namespace host {
 
 // Whether this build can play on a sound device at all.
 bool AlsaAvailable();
-// The default sound device; none when it does not open (or the build has no ALSA).
-std::unique_ptr<pc::SoundSink> OpenAlsaSound();
+// A sound device ("default" is the one the sysop set up); none when it does not open
+// (or the build has no ALSA).
+std::unique_ptr<pc::SoundSink> OpenAlsaSound(const char* device = "default");
 
 }  // namespace host

@@ -28,6 +28,12 @@ TtyTerminal::~TtyTerminal() {
   close(fd_);
 }
 
+std::string TtyTerminal::DeviceName(const char* fallback) const {
+  char name[256];
+  if (ttyname_r(fd_, name, sizeof name) != 0) return fallback;
+  return name;
+}
+
 bool TtyTerminal::Size(int& cols, int& rows) const {
   winsize ws{};
   if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
@@ -47,7 +53,7 @@ bool TtyTerminal::EnterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;  // reads return at once with what there is
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) return false;
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;  // keys typed ahead stay
   raw_ = true;
   return true;
 }

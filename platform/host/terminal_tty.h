@@ -23,6 +23,8 @@ class TtyTerminal {
   TtyTerminal& operator=(const TtyTerminal&) = delete;
 
   int fd() const { return fd_; }
+  // The device's own name (/dev/pts/3 rather than /dev/tty), or `fallback`.
+  std::string DeviceName(const char* fallback) const;
   // Size in cells; false when the terminal does not say.
   bool Size(int& cols, int& rows) const;
 
