@@ -18,8 +18,11 @@ using testing::ScreenText;
 
 struct DisplayTest : ::testing::Test {
   DisplayTest() {
-    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
     door.run.info.SetStr(DoorInfo::kAccessGroup, 3, "12");
+    door.run.info.SetU8(DoorInfo::kPageLength, 24);
+    // A key wait with no key ends the run (inactivity) instead of spinning for ever.
+    door.machine.AttachWaiter(&waiter);
     testing::GiveTime(door.run, 3600);
   }
   void Mode(const char* mode) { door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, mode); }
@@ -29,6 +32,7 @@ struct DisplayTest : ::testing::Test {
 
   dos::testing::TempDir dir;
   kit::testing::TestDoor door;
+  testing::ClockAdvancingWaiter waiter{door.clock, 1000};
 };
 
 struct ChoiceCase {
@@ -179,28 +183,36 @@ TEST_F(DisplayTest, LongLineIsShownWholeWithOneLineEnd) {
   EXPECT_EQ(ScreenRow(door.machine, 9), "next");
 }
 
-// The chunks show in how codes are expanded: a code cut by a chunk boundary stays text.
+// The chunks show in how codes are expanded: a code cut by a chunk boundary is no code.
 TEST_F(DisplayTest, LongLineIsHandedOnIn255CharacterChunks) {
-  dir.Write("CUT.ASC", std::string(253, '.') + "@X1Fcut\r\n");
+  Mode("ANS");
+  dir.Write("CUT.ANS",
+            std::string(253, '.') + "@X1Fcut\r\n" + std::string(200, '.') + "@X1Fwhole\r\n");
   DisplayFile(door.run, Path("CUT"));
-  EXPECT_TRUE(Shows("@X1Fcut"));
-  EXPECT_EQ(ScreenRow(door.machine, 4), std::string(13, '.') + "@X1Fcut");
-  EXPECT_NE(door.machine.video.Attr(18, 4), 0x1F);  // no colour change before "cut"
+  int cut_col = static_cast<int>(ScreenRow(door.machine, 4).find("cut")) + 1;
+  ASSERT_GT(cut_col, 0);
+  EXPECT_NE(door.machine.video.Attr(cut_col, 4), 0x1F);
+  // The same code inside one chunk colours what follows.
+  int whole_col = static_cast<int>(ScreenRow(door.machine, 7).find("whole")) + 1;
+  ASSERT_GT(whole_col, 0);
+  EXPECT_EQ(door.machine.video.Attr(whole_col, 7), 0x1F);
 }
 
 TEST_F(DisplayTest, EscStartsANewChunk) {
   // Without the break before ESC the code would straddle the 255 boundary.
-  dir.Write("ESC.ASC", std::string(250, '.') + "\x1b[0m@X1Fwhole\r\n");
+  Mode("ANS");
+  dir.Write("ESC.ANS", std::string(250, '.') + "\x1b[0m@X1Fwhole\r\n");
   DisplayFile(door.run, Path("ESC"));
-  EXPECT_FALSE(Shows("@X1F"));
-  EXPECT_TRUE(Shows("whole"));
+  EXPECT_FALSE(Shows("X1F"));
   std::string row4 = ScreenRow(door.machine, 4);
   int col = static_cast<int>(row4.find("whole")) + 1;
+  ASSERT_GT(col, 0);
   EXPECT_EQ(door.machine.video.Attr(col, 4), 0x1F);
 }
 
 TEST_F(DisplayTest, CodesAreExpandedButNotInThePlainVariant) {
-  dir.Write("CODE.ASC", "@X1Fblue\r\n");
+  Mode("ANS");
+  dir.Write("CODE.ANS", "@X1Fblue\r\n");
   DisplayFile(door.run, Path("CODE"));
   EXPECT_EQ(ScreenRow(door.machine, 1), "blue");
   EXPECT_EQ(door.machine.video.Attr(1, 1), 0x1F);

@@ -22,18 +22,19 @@ constexpr std::uint8_t kScanUp = 0x48;
 struct LocalDoor : ::testing::Test {
   LocalDoor() {
     door.machine.AttachWaiter(&waiter);
+    door.machine.keyboard.AttachSource(&keys);
     testing::GiveTime(door.run, 24 * 3600);
   }
-  void Type(const std::string& keys) {
-    for (char c : keys) door.machine.keyboard.Push(static_cast<std::uint8_t>(c), 0);
-  }
-  void TypeExtended(std::uint8_t scan) { door.machine.keyboard.Push(0, scan); }
+  void Type(const std::string& typed) { keys.Type(typed); }
+  void TypeExtended(std::uint8_t scan) { keys.TypeExtended(scan); }
 
   kit::testing::TestDoor door;
   ClockAdvancingWaiter waiter{door.clock, 1000};
+  testing::ScriptedKeys keys;
 };
 
 struct TimeoutCase {
+  const char* name;
   dos::DateTime start;
   int min_seconds;  // the door is still waiting this long after the call
   int max_seconds;  // and has ended by then
@@ -60,10 +61,12 @@ TEST_P(WaitKeyInactivity, EndsWithUserTimeoutAfterFiveMinuteChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     CalledInMinute, WaitKeyInactivity,
-    ::testing::Values(TimeoutCase{{2026, 12, 22, 12, 7, 0, 0}, 4 * 60 + 59, 5 * 60 + 1},
-                      TimeoutCase{{2026, 12, 22, 12, 7, 59, 0}, 4 * 60, 4 * 60 + 2},
-                      TimeoutCase{{2026, 12, 22, 12, 0, 0, 0}, 5 * 60 + 59, 6 * 60 + 1},
-                      TimeoutCase{{2026, 12, 22, 12, 0, 59, 0}, 5 * 60, 5 * 60 + 2}));
+    ::testing::Values(
+        TimeoutCase{"Minute7Start", {2026, 12, 22, 12, 7, 0, 0}, 4 * 60 + 59, 5 * 60 + 1},
+        TimeoutCase{"Minute7End", {2026, 12, 22, 12, 7, 59, 0}, 4 * 60, 4 * 60 + 2},
+        TimeoutCase{"Minute0Start", {2026, 12, 22, 12, 0, 0, 0}, 5 * 60 + 59, 6 * 60 + 1},
+        TimeoutCase{"Minute0End", {2026, 12, 22, 12, 0, 59, 0}, 5 * 60, 5 * 60 + 2}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(LocalDoor, WaitKeyAKeyBeforeTheLimitRestartsTheCountAtTheNextCall) {
   waiter.on_wait = [&] {
@@ -116,6 +119,21 @@ TEST_F(LocalDoor, GetKeyGivesExtendedKeysWithoutActionTheirScanCodeOnlyUpTo30) {
   EXPECT_EQ(GetKey(door.run), 0);
   // Each extended key was read whole: no scan code is left behind as a key.
   EXPECT_EQ(GetKey(door.run), 'z');
+}
+
+TEST_F(LocalDoor, GetKeyRedrawsTheStatusBarAfterAnExtendedKey) {
+  door.run.info.SetBool(DoorInfo::kStatusBarShown, true);
+  door.run.info.SetStr(DoorInfo::kUserName, 30, "Carol Caller");
+  TypeExtended(kScanUp);
+  Type("p");
+  EXPECT_EQ(ScreenRow(door.machine, 1), "");
+  GetKey(door.run);
+  EXPECT_NE(ScreenRow(door.machine, 1).find("Carol Caller"), std::string::npos);
+  // A plain key draws nothing there.
+  door.machine.video.Put(1, 1, 'x', 7);
+  for (int col = 2; col <= 80; ++col) door.machine.video.Put(col, 1, ' ', 7);
+  EXPECT_EQ(GetKey(door.run), 'p');
+  EXPECT_EQ(ScreenRow(door.machine, 1), "x");
 }
 
 TEST_F(LocalDoor, GetKeyRestartsThePageCount) {

@@ -36,6 +36,24 @@ class ClockAdvancingWaiter : public pc::IdleWaiter {
   std::uint32_t step_ms_;
 };
 
+// The sysop's keys typed ahead, handed to the BIOS keyboard as it has room (its buffer
+// holds 15 keys). Plain keys as their byte, extended keys as 0 and the scan code.
+class ScriptedKeys : public pc::KeySource {
+ public:
+  std::optional<std::uint8_t> NextByte() override {
+    if (bytes.empty()) return std::nullopt;
+    std::uint8_t b = static_cast<std::uint8_t>(bytes.front());
+    bytes.erase(0, 1);
+    return b;
+  }
+  void Type(const std::string& keys) { bytes += keys; }
+  void TypeExtended(std::uint8_t scan) {
+    bytes.push_back('\0');
+    bytes.push_back(static_cast<char>(scan));
+  }
+  std::string bytes;
+};
+
 // The exit code when `body` ends the program, nothing when it returns.
 inline std::optional<int> ExitCodeOf(const std::function<void()>& body) {
   try {

@@ -114,17 +114,7 @@ std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
       left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-// While the NOTIME file is on the screen its more-prompt waits for keys, and so checks
-// the time again; that inner check leaves the ending to the outer one.
-const DoorRun* expiring_run = nullptr;
-
-struct ExpiringGuard {
-  explicit ExpiringGuard(const DoorRun& run) { expiring_run = &run; }
-  ~ExpiringGuard() { expiring_run = nullptr; }
-};
-
 [[noreturn]] void TimeExpired(DoorRun& run) {
-  ExpiringGuard guard(run);
   DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
   CloseDoor(run, 0, "Usertime expired", true);
 }
@@ -140,7 +130,6 @@ bool Watchdog(DoorRun& run) {
 }
 
 void CheckTimeLeft(DoorRun& run) {
-  if (expiring_run == &run) return;
   DoorState& state = run.state();
   std::int32_t elapsed =
       text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));

@@ -136,6 +136,19 @@ TEST_F(WatchdogTest, ThreeMinuteWarningIsGivenOnce) {
   EXPECT_EQ(Count(ScreenText(door.machine), "Only three minutes left!"), 1u);
 }
 
+TEST_F(WatchdogTest, WarningThatBringsUpTheMorePromptIsStillGivenOnce) {
+  SetStr(*door.run.object->block4, 49, "Only three minutes left!");
+  testing::ScriptedKeys keys;
+  keys.Type("\r\r\r");
+  door.machine.keyboard.AttachSource(&keys);
+  door.run.info.SetU8(DoorInfo::kPageLength, 2);
+  state().PagingOn = true;
+  testing::GiveTime(door.run, 100);
+  // Each line of the warning pages; the prompt's key wait checks the time again.
+  CheckTimeLeft(door.run);
+  EXPECT_EQ(Count(ScreenText(door.machine), "Only three minutes left!"), 1u);
+}
+
 TEST_F(WatchdogTest, TimeLeftCountsClockMinuteChanges) {
   door.run.info.SetStr(DoorInfo::kEnterTime, 8, "11:59:50");
   state().SecondsAllowed = 3600;

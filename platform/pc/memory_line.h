@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ class MemoryLine : public HostLine {
   // modem set to ignore DTR.
   void SetCarrierDropsWithDtr(bool drops) { carrier_drops_with_dtr_ = drops; }
 
+  // Runs at every Pump: lets a test change the far end at a moment of (fake) time.
+  void SetPumpHook(std::function<void()> hook) { pump_hook_ = std::move(hook); }
+
   std::size_t waiting() const { return incoming_.size(); }
   bool dtr() const { return dtr_; }
   int dtr_drops() const { return dtr_drops_; }
@@ -37,6 +41,9 @@ class MemoryLine : public HostLine {
   std::uint64_t carrier_queries() const { return carrier_queries_; }
 
   // HostLine.
+  void Pump() override {
+    if (pump_hook_) pump_hook_();
+  }
   bool Carrier() override;
   bool Ring() override { return ring_; }
   bool ClearToSend() override { return cts_; }
@@ -59,6 +66,7 @@ class MemoryLine : public HostLine {
   int dtr_drops_ = 0;
   std::uint64_t carrier_queries_ = 0;
   std::vector<LineFraming> framings_;
+  std::function<void()> pump_hook_;
 };
 
 }  // namespace pc

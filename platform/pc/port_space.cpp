@@ -22,13 +22,16 @@ const PortSpace::Range* PortSpace::Find(std::uint16_t port) const {
 std::uint8_t PortSpace::In(std::uint16_t port) {
   if (hook_) hook_();
   const Range* r = Find(port);
-  return r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
+  std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
+  if (trace_) trace_('i', port, value);
+  return value;
 }
 
 void PortSpace::Out(std::uint16_t port, std::uint8_t value) {
   if (hook_) hook_();
   if (const Range* r = Find(port))
     r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
+  if (trace_) trace_('o', port, value);
 }
 
 std::uint8_t PortSpace::Peek(std::uint16_t port) const {

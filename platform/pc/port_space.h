@@ -29,6 +29,11 @@ class PortSpace {
   // Runs at every access, before it (the platform entry).
   void SetAccessHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
+  // Sees every access after it happened: 'i' or 'o', the port, the value.
+  void SetTrace(std::function<void(char, std::uint16_t, std::uint8_t)> trace) {
+    trace_ = std::move(trace);
+  }
+
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
   std::uint8_t Peek(std::uint16_t port) const;
@@ -43,6 +48,7 @@ class PortSpace {
 
   std::vector<Range> ranges_;
   std::function<void()> hook_;
+  std::function<void(char, std::uint16_t, std::uint8_t)> trace_;
 };
 
 }  // namespace pc

@@ -29,9 +29,10 @@ void Uart8250::AttachLine(HostLine* line) {
   applied_ = LineFraming{0xFFFFFFFFu, 0, '?', 0};
 }
 
-// Only a UART that a driver serves takes bytes on its own (its receive interrupt is on);
-// a polling driver pulls them by reading the line status. A line served through the
-// FOSSIL driver thus never loses a byte into an idle UART.
+// Bytes move from the line into the receive buffer only while the received-data interrupt
+// is enabled: a line served through the FOSSIL driver never loses a byte into an idle
+// UART, and the reads that clear the UART at the driver's open discard nothing the
+// caller typed ahead.
 void Uart8250::Pump() {
   if (!(ier_ & kIerReceivedData)) return;
   Receive();
@@ -90,9 +91,6 @@ std::uint8_t Uart8250::Read(std::uint16_t offset) {
       ++receive_reads_;
       UpdateInterrupt();
       return rbr_;
-    case UartRegister::kLineStatus:
-      Receive();
-      return LineStatus();
     case UartRegister::kInterruptId: {
       std::uint8_t iir = InterruptId();
       if (iir == kIirTransmitterEmpty) {
