@@ -1,4 +1,5 @@
 // The sample board's text files: what the kit reads besides the records.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ std::string SplitFrame(bool ansi) {
   return Lines(rows);
 }
 
+// "CONFERENCE" in columns 1-10, the number right-aligned in 14-16, the name from 20.
+std::string ConferenceLine(int number, const std::string& name, const std::string& dir) {
+  char head[32];
+  std::snprintf(head, sizeof head, "CONFERENCE   %3d   ", number);
+  return head + name + " " + dir;
+}
+
 std::vector<SampleFile> TextScreens() {
   struct Screen {
     const char* name;
@@ -78,9 +86,9 @@ std::vector<SampleFile> SampleTextFiles(const std::string& dir) {
       {"CONFCFG.1", Lines({"; Conferences: CONFERENCE in columns 1-10, the number right-aligned",
                            "; in columns 14-16, the name from column 20 (_ for a blank), then",
                            "; the conference's directory. An empty line ends the list.",
-                           "CONFERENCE    0   Main_Board " + dir + "/conf/main",
-                           "CONFERENCE    1   Harbour_Talk " + dir + "/conf/talk",
-                           "CONFERENCE    2   Files " + dir + "/conf/files"})});
+                           ConferenceLine(0, "Main_Board", dir + "/conf/main"),
+                           ConferenceLine(1, "Harbour_Talk", dir + "/conf/talk"),
+                           ConferenceLine(2, "Files", dir + "/conf/files")})});
   for (const char* conf : {"main", "talk", "files"})
     files.push_back({std::string("conf/") + conf + "/CONFDATA.1",
                      Lines({"; File directories of this conference.", "CONF_FILEPATH 1 new",
