@@ -13,12 +13,14 @@ void Machine::IdlePoll() {
   if (!waiter_) return;
   if (++idle_spins_ < kSpinsBeforeWait) return;
   idle_spins_ = 0;
+  serial.FlushLines();
   waiter_->WaitForInput(kIdleWaitMs);
   Service();
 }
 
 void Machine::DelayMs(std::uint32_t ms) {
   Service();
+  serial.FlushLines();
   clock_.DelayMs(ms);
   Service();
 }

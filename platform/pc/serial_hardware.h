@@ -1,20 +1,95 @@
 // The PC's serial hardware: I/O port space, 8250 UARTs, the 8259 interrupt controller,
 // the interrupt-vector table, the CPU's interrupt flag and the FOSSIL driver on
 // interrupt 14h, each bound to the host lines attached to the COM ports.
+//
+// Interrupts are delivered at platform entries (a port access, STI, a keyboard test, a
+// delay, a clock read, an idle wait): when a UART raises its line, OUT2 lets it through,
+// the controller's mask allows it and the CPU's interrupt flag is set, the handler in
+// the vector table runs there. A test thus replays the same bytes to the same outcome.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "platform/dos/clock.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/fossil_resident.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/interrupt_vectors.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/port_space.h"
+#include "platform/pc/uart8250.h"
 
 namespace pc {
 
+// Where each COM port's card sits on the PC unless a driver is configured otherwise.
+struct ComPortPlace {
+  std::uint16_t base;
+  int irq;
+};
+inline constexpr std::array<ComPortPlace, 8> kStandardComPorts = {{
+    {0x3F8, 4},
+    {0x2F8, 3},
+    {0x3E8, 4},
+    {0x2E8, 3},
+    {0x4220, 3},
+    {0x4228, 3},
+    {0x5220, 3},
+    {0x5228, 3},
+}};
+// Hardware IRQ n runs the handler of vector n + 8.
+constexpr std::uint8_t kIrqVectorBase = 0x08;
+
 class SerialHardware {
  public:
-  explicit SerialHardware(dos::Clock& clock) : clock_(clock) {}
-  // A platform entry: deliver pending interrupts, move host bytes.
-  void Service() {}
+  static constexpr int kComPorts = 8;
+
+  explicit SerialHardware(dos::Clock& clock);
+  SerialHardware(const SerialHardware&) = delete;
+  SerialHardware& operator=(const SerialHardware&) = delete;
+
+  // A platform entry: host bytes move, pending interrupts run.
+  void Service();
+  // Everything buffered for the callers goes to the host now (before a delay or a wait).
+  void FlushLines();
+
+  // COM port n, from 1. A null line is "nothing attached".
+  void AttachLine(int com, HostLine* line);
+  HostLine& line(int com) { return *lines_[com - 1]; }
+  Uart8250& uart(int com) { return uarts_[com - 1]; }
+  // The sysop sets the card's address and IRQ to match the configuration; here the
+  // driver's open does it for the card of COM n, at the base and IRQ it will use.
+  void PlaceUart(int com, std::uint16_t base, int irq);
+  ComPortPlace place(int com) const { return places_[com - 1]; }
+
+  // Whether a FOSSIL driver is resident (it answers interrupt 14h).
+  void SetFossilResident(bool resident);
+
+  PortSpace& ports() { return ports_; }
+  Pic8259& pic() { return pic_; }
+  InterruptVectors& vectors() { return vectors_; }
+  Cpu& cpu() { return cpu_; }
+  FossilResident& fossil() { return fossil_; }
 
  private:
-  [[maybe_unused]] dos::Clock& clock_;
+  void PresetAsBoardLeftIt(Uart8250& uart);
+  void RouteIrq(int irq);
+  void PumpLines();
+  void DeliverInterrupts();
+  std::uint64_t ReceiveReads() const;
+
+  static constexpr int kMaxDeliveriesPerEntry = 65536;
+
+  PortSpace ports_;
+  Pic8259 pic_;
+  InterruptVectors vectors_;
+  Cpu cpu_{vectors_};
+  std::array<Uart8250, kComPorts> uarts_;
+  std::array<ComPortPlace, kComPorts> places_ = kStandardComPorts;
+  NullLine nothing_;
+  std::array<HostLine*, kComPorts> lines_;
+  FossilResident fossil_;
+  bool delivering_ = false;
 };
 
 }  // namespace pc

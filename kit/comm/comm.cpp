@@ -1,0 +1,171 @@
+#include "kit/comm/comm.h"
+
+#include "kit/comm/fossil_driver.h"
+#include "kit/comm/uart_driver.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+namespace {
+
+enum class Driver { kNone, kFossil, kUart };
+
+constexpr std::uint8_t kFossilKind = 1;
+constexpr std::uint8_t kUartKind = 2;
+
+// A local node (speed 0) or an unknown driver kind has no line: every operation is a
+// no-op and every query answers false.
+Driver Which(const DoorRun& run) {
+  if (run.config.PortSpeed() == 0) return Driver::kNone;
+  switch (run.config.DriverKind()) {
+    case kFossilKind:
+      return Driver::kFossil;
+    case kUartKind:
+      return Driver::kUart;
+    default:
+      return Driver::kNone;
+  }
+}
+
+std::uint16_t Port(const DoorRun& run) {
+  return run.config.ComPort();
+}
+
+}  // namespace
+
+bool ComCharReady(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      return FossilCharReady(run, Port(run));
+    case Driver::kUart:
+      return UartCharReady(run);
+    case Driver::kNone:
+      break;
+  }
+  return false;
+}
+
+std::uint8_t ComReadChar(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      return FossilReadChar(run, Port(run));
+    case Driver::kUart:
+      return UartReadChar(run);
+    case Driver::kNone:
+      break;
+  }
+  return 0;
+}
+
+bool ComCarrier(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      return FossilCarrier(run, Port(run));
+    case Driver::kUart:
+      return UartCarrier(run);
+    case Driver::kNone:
+      break;
+  }
+  return false;
+}
+
+bool ComRinging(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      return FossilRinging(run, Port(run));
+    case Driver::kUart:
+      return UartRinging(run);
+    case Driver::kNone:
+      break;
+  }
+  return false;
+}
+
+void ComSendText(DoorRun& run, const text::Str& s) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      FossilSendText(run, Port(run), s);
+      break;
+    case Driver::kUart:
+      for (unsigned char c : s) UartSendChar(run, c);
+      break;
+    case Driver::kNone:
+      break;
+  }
+}
+
+// The line ends differ: CR LF through the FOSSIL, LF CR through the UART driver.
+void ComSendLine(DoorRun& run, const text::Str& s) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      FossilSendLine(run, Port(run), s);
+      break;
+    case Driver::kUart:
+      for (unsigned char c : s) UartSendChar(run, c);
+      UartSendChar(run, 10);
+      UartSendChar(run, 13);
+      break;
+    case Driver::kNone:
+      break;
+  }
+}
+
+void ComFlushInput(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      FossilPurgeInput(run, Port(run));
+      break;
+    case Driver::kUart:
+      UartFlushInput(run);
+      break;
+    case Driver::kNone:
+      break;
+  }
+}
+
+void ComHangUp(DoorRun& run) {
+  switch (Which(run)) {
+    case Driver::kFossil:
+      FossilHangUp(run, Port(run));
+      break;
+    case Driver::kUart:
+      UartHangUp(run);
+      break;
+    case Driver::kNone:
+      break;
+  }
+}
+
+void ComCheckDriver(DoorRun& run) {
+  if (Which(run) == Driver::kFossil) FossilActivate(run, Port(run));
+}
+
+// The whole configured speed goes to the drivers: a rate above 65535 (115200) must not
+// reach them as its low 16 bits.
+void ComOpen(DoorRun& run) {
+  const BoardConfig& c = run.config;
+  switch (Which(run)) {
+    case Driver::kFossil:
+      FossilSetLine(run, Port(run), c.PortSpeed(), c.DataBits(), c.Parity(), c.StopBits());
+      break;
+    case Driver::kUart: {
+      auto vector = static_cast<std::uint16_t>(text::StrToInt(c.UartVector()));
+      auto base = static_cast<std::uint16_t>(text::StrToInt(c.UartBase()));
+      UartOpen(run, Port(run), c.PortSpeed(), base, c.UartIrq(), vector, c.DataBits(), c.Parity(),
+               c.StopBits());
+      break;
+    }
+    case Driver::kNone:
+      break;
+  }
+}
+
+void ComClose(DoorRun& run) {
+  if (Which(run) == Driver::kUart) UartClose(run);
+}
+
+void OpenComm(DoorRun& run) {
+  ComCheckDriver(run);
+  ComOpen(run);
+}
+
+}  // namespace kit

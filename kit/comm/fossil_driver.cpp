@@ -1,0 +1,165 @@
+#include "kit/comm/fossil_driver.h"
+
+#include "platform/dos/program_exit.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint8_t kSetLine = 0x00;
+constexpr std::uint8_t kSendWait = 0x01;
+constexpr std::uint8_t kReceiveWait = 0x02;
+constexpr std::uint8_t kStatus = 0x03;
+constexpr std::uint8_t kInitialise = 0x04;
+constexpr std::uint8_t kDtr = 0x06;
+constexpr std::uint8_t kPurgeInput = 0x0A;
+constexpr std::uint8_t kPeek = 0x0C;
+constexpr std::uint16_t kNoByte = 0xFFFF;
+constexpr std::uint8_t kCarrierDetect = 0x80;  // AL of function 03h
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint32_t kDtrDropMs = 600;
+constexpr std::uint32_t kModemGuardMs = 3000;
+constexpr int kHangUpTries = 3;
+
+constexpr char kTitle[] = "Korvex BBS System Version 1.0";
+constexpr std::size_t kTitleWidth = 76;
+
+pc::Registers Call(DoorRun& run, std::uint16_t port, std::uint8_t ah, std::uint8_t al = 0) {
+  pc::Registers regs;
+  FossilClearRegisters(regs);
+  regs.set_ah(ah);
+  regs.set_al(al);
+  regs.dx = static_cast<std::uint16_t>(port - 1);
+  run.machine.serial.cpu().Intr(kFossilInterrupt, regs);
+  return regs;
+}
+
+std::uint8_t SpeedCode(std::int32_t speed) {
+  switch (speed) {
+    case 100:
+      return 0x00;
+    case 150:
+      return 0x20;
+    case 300:
+      return 0x40;
+    case 600:
+      return 0x60;
+    case 1200:
+      return 0x80;
+    case 2400:
+      return 0xA0;
+    case 4800:
+      return 0xC0;
+    case 9600:
+      return 0xE0;
+    default:
+      return 0x00;
+  }
+}
+
+std::uint8_t ParityCode(char parity) {
+  switch (parity) {
+    case 'O':
+    case 'o':
+      return 0x08;
+    case 'E':
+    case 'e':
+      return 0x18;
+    default:
+      return 0x00;
+  }
+}
+
+[[noreturn]] void DriverMissing(DoorRun& run) {
+  pc::Console& console = run.machine.console;
+  console.ResetTextMode();
+  std::string title(kTitle);
+  title.resize(kTitleWidth, ' ');
+  console.WriteLine(title);
+  console.WriteLine(std::string(kTitleWidth, '\xC4'));
+  console.WriteLine("\xFE BBS closed with errors.");
+  console.WriteLine("\xFE Fossil driver is not loaded.");
+  dos::ExitProgram(1);
+}
+
+}  // namespace
+
+void FossilClearRegisters(pc::Registers& regs) {
+  regs.Clear();
+}
+
+void FossilActivate(DoorRun& run, std::uint16_t port) {
+  if (Call(run, port, kInitialise).ax != kFossilSignature) DriverMissing(run);
+}
+
+std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t dataBits, char parity,
+                            std::uint8_t stopBits) {
+  std::uint8_t data_code = dataBits >= 5 && dataBits <= 8 ? dataBits - 5 : 0;
+  std::uint8_t stop_code = stopBits == 2 ? 0x04 : 0x00;
+  return static_cast<std::uint8_t>(SpeedCode(speed) + data_code + ParityCode(parity) + stop_code);
+}
+
+void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t dataBits,
+                   char parity, std::uint8_t stopBits) {
+  if (speed == 0) return;
+  Call(run, port, kSetLine, FossilLineByte(speed, dataBits, parity, stopBits));
+}
+
+void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {
+  Call(run, port, kDtr, on ? 1 : 0);
+}
+
+bool FossilCarrier(DoorRun& run, std::uint16_t port) {
+  return (Call(run, port, kStatus).al() & kCarrierDetect) != 0;
+}
+
+void FossilPurgeInput(DoorRun& run, std::uint16_t port) {
+  Call(run, port, kPurgeInput);
+}
+
+bool FossilCharReady(DoorRun& run, std::uint16_t port) {
+  return Call(run, port, kPeek).ax != kNoByte;
+}
+
+void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
+  Call(run, port, kSendWait, c);
+}
+
+void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
+  for (unsigned char c : s) FossilSendChar(run, port, c);
+}
+
+void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {
+  FossilSendText(run, port, s);
+  FossilSendChar(run, port, 13);
+  FossilSendChar(run, port, 10);
+}
+
+std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {
+  return Call(run, port, kReceiveWait).al();
+}
+
+// The test peeks and does not take: a waiting CR keeps it true until something reads it.
+bool FossilRinging(DoorRun& run, std::uint16_t port) {
+  pc::Registers regs = Call(run, port, kPeek);
+  return regs.ax != kNoByte && regs.al() == kCarriageReturn;
+}
+
+// A DTR pulse; a modem that keeps the line after it is told to hang up with its escape
+// and hang-up commands, at most three times.
+bool FossilHangUp(DoorRun& run, std::uint16_t port) {
+  FossilSetDtr(run, port, false);
+  run.machine.DelayMs(kDtrDropMs);
+  FossilSetDtr(run, port, true);
+  if (FossilCarrier(run, port)) {
+    for (int i = 0; i < kHangUpTries; ++i) {
+      FossilSendText(run, port, "+++");
+      run.machine.DelayMs(kModemGuardMs);
+      FossilSendLine(run, port, "ATH0");
+      run.machine.DelayMs(kModemGuardMs);
+      if (!FossilCarrier(run, port)) break;
+    }
+  }
+  return !FossilCarrier(run, port);
+}
+
+}  // namespace kit

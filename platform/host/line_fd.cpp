@@ -1,0 +1,226 @@
+#include "platform/host/line_fd.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace host {
+namespace {
+
+bool IsSocket(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+int MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
+}
+
+bool Transient(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+}  // namespace
+
+FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
+               std::vector<std::unique_ptr<LineFilter>> filters)
+    : in_fd_(in_fd), out_fd_(out_fd), ownership_(ownership), filters_(std::move(filters)) {
+  in_socket_ = IsSocket(in_fd_);
+  out_socket_ = IsSocket(out_fd_);
+  // A pipe or terminal write to a gone reader must fail, not kill the process.
+  if (!out_socket_) signal(SIGPIPE, SIG_IGN);
+  in_flags_ = MakeNonBlocking(in_fd_);
+  out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
+  std::string greeting;
+  for (std::size_t i = filters_.size(); i-- > 0;) {
+    std::string own;
+    filters_[i]->Greeting(own);
+    greeting += own;
+  }
+  tx_ += greeting;
+  if (!tx_.empty()) WriteOut();
+}
+
+FdLine::~FdLine() {
+  if (open_) FlushFor(kFinalFlushMs);
+  Release();
+}
+
+void FdLine::Release() {
+  if (in_fd_ < 0) return;
+  if (ownership_ == Ownership::kOwned) {
+    close(in_fd_);
+    if (out_fd_ != in_fd_) close(out_fd_);
+  } else {
+    // Borrowed descriptors get their flags back; the process may still use them.
+    if (in_flags_ >= 0) fcntl(in_fd_, F_SETFL, in_flags_);
+    if (out_fd_ != in_fd_ && out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
+  }
+  in_fd_ = out_fd_ = -1;
+}
+
+void FdLine::Lose() {
+  open_ = false;
+  tx_.clear();
+  tx_pos_ = 0;
+}
+
+void FdLine::Pump() {
+  if (!open_) return;
+  if (pending_output() > 0 &&
+      (pending_output() >= kReadChunk || ++pumps_since_flush_ >= kPumpsPerFlush)) {
+    WriteOut();
+  }
+  // Reading goes on while the door has not taken everything (so an end of file is seen
+  // at once), up to a bound, so a flood waits in the host and not in memory.
+  if (open_ && rx_.size() - rx_pos_ < kReceiveLimit && ++pumps_since_read_ >= kPumpsPerRead) {
+    ReadIn();
+  }
+}
+
+void FdLine::ReadIn() {
+  pumps_since_read_ = 0;
+  char buf[kReadChunk];
+  ssize_t n =
+      in_socket_ ? recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT) : read(in_fd_, buf, sizeof buf);
+  if (n > 0) {
+    pumps_since_read_ = kPumpsPerRead;  // more may be there: ask again when drained
+    FromWire(std::string_view(buf, static_cast<std::size_t>(n)));
+  } else if (n == 0 || !Transient(errno)) {
+    Lose();  // end of file, a reset, or a terminal whose other side is gone (EIO)
+  }
+}
+
+// Through the filters from the wire's side to the door's; a filter's answers for the far
+// end go out through the filters nearer the wire.
+void FdLine::FromWire(std::string_view bytes) {
+  if (rx_pos_ == rx_.size()) {
+    rx_.clear();
+    rx_pos_ = 0;
+  } else if (rx_pos_ >= kReceiveLimit) {
+    rx_.erase(0, rx_pos_);
+    rx_pos_ = 0;
+  }
+  if (filters_.empty()) {
+    rx_.append(bytes);
+    return;
+  }
+  std::string data(bytes);
+  for (std::size_t i = filters_.size(); i-- > 0;) {
+    std::string to_door, to_wire;
+    filters_[i]->FromWire(data, to_door, to_wire);
+    for (std::size_t j = i + 1; j < filters_.size() && !to_wire.empty(); ++j) {
+      std::string next;
+      filters_[j]->ToWire(to_wire, next);
+      to_wire.swap(next);
+    }
+    tx_ += to_wire;
+    data.swap(to_door);
+  }
+  rx_ += data;
+}
+
+void FdLine::WriteOut() {
+  pumps_since_flush_ = 0;
+  while (open_ && pending_output() > 0) {
+    const char* p = tx_.data() + tx_pos_;
+    std::size_t len = pending_output();
+    // Writes never raise SIGPIPE: a socket says so per call, and the process ignores it.
+    ssize_t n =
+        out_socket_ ? send(out_fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT) : write(out_fd_, p, len);
+    if (n > 0) {
+      tx_pos_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && Transient(errno)) break;
+    Lose();  // a failed write is a lost carrier
+    return;
+  }
+  if (tx_pos_ == tx_.size()) {
+    tx_.clear();
+    tx_pos_ = 0;
+  } else if (tx_pos_ > kSendLimit) {
+    tx_.erase(0, tx_pos_);
+    tx_pos_ = 0;
+  }
+}
+
+void FdLine::Flush() {
+  if (open_ && pending_output() > 0) WriteOut();
+}
+
+void FdLine::FlushFor(int wait_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    WriteOut();
+    if (!open_ || pending_output() == 0) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) return;
+    pollfd p{out_fd_, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+bool FdLine::ClearToSend() {
+  if (!open_) return true;  // nothing attached any more: bytes go nowhere, at once
+  if (pending_output() >= kSendLimit) WriteOut();
+  return !open_ || pending_output() < kSendLimit;
+}
+
+std::uint8_t FdLine::PeekByte() {
+  return ByteWaiting() ? static_cast<std::uint8_t>(rx_[rx_pos_]) : 0;
+}
+
+std::uint8_t FdLine::TakeByte() {
+  return ByteWaiting() ? static_cast<std::uint8_t>(rx_[rx_pos_++]) : 0;
+}
+
+void FdLine::Transmit(std::uint8_t byte) {
+  if (!open_ || pending_output() >= kSendLimit) return;
+  if (filters_.empty()) {
+    tx_.push_back(static_cast<char>(byte));
+    return;
+  }
+  scratch_a_.assign(1, static_cast<char>(byte));
+  for (auto& f : filters_) {
+    scratch_b_.clear();
+    f->ToWire(scratch_a_, scratch_b_);
+    scratch_a_.swap(scratch_b_);
+  }
+  tx_ += scratch_a_;
+}
+
+// Dropping DTR hangs the connection up: what was sent goes out first, then a socket is
+// shut down; the descriptors are closed (borrowed ones are pointed at /dev/null, so the
+// process's numbers stay taken).
+void FdLine::SetDtr(bool on) {
+  if (on || !open_) return;
+  FlushFor(kFinalFlushMs);
+  if (in_socket_) shutdown(in_fd_, SHUT_RDWR);
+  if (out_socket_ && out_fd_ != in_fd_) shutdown(out_fd_, SHUT_RDWR);
+  Lose();
+  if (ownership_ == Ownership::kBorrowed) {
+    int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      dup2(null_fd, in_fd_);
+      if (out_fd_ != in_fd_) dup2(null_fd, out_fd_);
+      close(null_fd);
+    }
+    in_flags_ = out_flags_ = -1;
+    in_fd_ = out_fd_ = -1;
+  } else {
+    Release();
+  }
+}
+
+}  // namespace host

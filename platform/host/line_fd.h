@@ -1,0 +1,85 @@
+// A caller's line over host descriptors: a socket, a pipe pair or a terminal, read and
+// written without blocking through buffers of its own, with the ,telnet and ,utf8
+// filters between the door and the wire. The stdio, fd:N and tcp: forms are this line;
+// the terminal-device form extends it with termios.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/line_filter.h"
+#include "platform/pc/host_line.h"
+
+namespace host {
+
+class FdLine : public pc::HostLine {
+ public:
+  // Whether the descriptors are the line's own (closed with it) or borrowed from the
+  // process (stdio, an inherited fd:N: left open, on /dev/null, after a hang-up).
+  enum class Ownership { kOwned, kBorrowed };
+
+  // Bytes waiting to be sent beyond which the host counts as unable to take more.
+  static constexpr std::size_t kSendLimit = 64 * 1024;
+  static constexpr std::size_t kReadChunk = 16 * 1024;
+  // Received bytes held for the door beyond which the host is not read.
+  static constexpr std::size_t kReceiveLimit = 64 * 1024;
+  // When idle, the host is asked for input every few platform entries, not at each.
+  static constexpr int kPumpsPerRead = 8;
+  static constexpr int kPumpsPerFlush = 8;
+  // How long a hang-up or the end waits to get the last bytes out.
+  static constexpr int kFinalFlushMs = 1000;
+
+  // `filters` from the door's side to the wire's.
+  FdLine(int in_fd, int out_fd, Ownership ownership,
+         std::vector<std::unique_ptr<LineFilter>> filters = {});
+  ~FdLine() override;
+  FdLine(const FdLine&) = delete;
+  FdLine& operator=(const FdLine&) = delete;
+
+  void Pump() override;
+  void Flush() override;
+  bool Carrier() override { return open_; }
+  bool ClearToSend() override;
+  bool ByteWaiting() override { return rx_pos_ < rx_.size(); }
+  std::uint8_t PeekByte() override;
+  std::uint8_t TakeByte() override;
+  void Transmit(std::uint8_t byte) override;
+  void SetDtr(bool on) override;
+  int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+  std::size_t pending_output() const { return tx_.size() - tx_pos_; }
+
+ protected:
+  // The connection is gone: a failed write, end of file, a reset or a hang-up.
+  void Lose();
+  // Writes what is buffered for up to `wait_ms` (0: what the host takes at once).
+  void FlushFor(int wait_ms);
+
+ private:
+  void ReadIn();
+  void WriteOut();
+  void FromWire(std::string_view bytes);
+  void Release();
+
+  int in_fd_;
+  int out_fd_;
+  Ownership ownership_;
+  std::vector<std::unique_ptr<LineFilter>> filters_;
+  bool open_ = true;
+  bool in_socket_ = false;
+  bool out_socket_ = false;
+  int in_flags_ = -1;  // descriptor flags found, put back at the end
+  int out_flags_ = -1;
+  std::string rx_;
+  std::size_t rx_pos_ = 0;
+  std::string tx_;
+  std::size_t tx_pos_ = 0;
+  int pumps_since_read_ = kPumpsPerRead;
+  int pumps_since_flush_ = 0;
+  std::string scratch_a_, scratch_b_;
+};
+
+}  // namespace host

@@ -1,0 +1,142 @@
+#include "platform/host/line_fd.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "platform/host/line_test_util.h"
+#include "platform/host/telnet_filter.h"
+#include "platform/host/utf8_filter.h"
+
+namespace host {
+namespace {
+
+using testing::Drain;
+using testing::PumpUntil;
+using testing::ReadFor;
+using testing::SocketPair;
+using testing::WriteAll;
+
+void Send(pc::HostLine& line, std::string_view bytes) {
+  for (char c : bytes) line.Transmit(static_cast<std::uint8_t>(c));
+  line.Flush();
+}
+
+TEST(FdLine, BytesGoBothWaysUnchanged) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  Send(line, all);
+  EXPECT_EQ(ReadFor(s.far(), 256), all);
+  WriteAll(s.far(), all);
+  EXPECT_EQ(Drain(line, 256), all);
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_TRUE(line.ClearToSend());
+}
+
+TEST(FdLine, CarrierIsLostWhenTheFarEndClosesAndStaysLost) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  WriteAll(s.far(), "bye");
+  s.CloseFar();
+  EXPECT_TRUE(PumpUntil(line, [&] { return !line.Carrier(); }));
+  EXPECT_FALSE(line.Carrier());
+  Send(line, "x");  // dropped, no signal
+  EXPECT_TRUE(line.ClearToSend());
+  EXPECT_EQ(line.PollDescriptor(), -1);
+}
+
+TEST(FdLine, AFailedWriteIsALostCarrierWithoutSigpipe) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  close(p[0]);  // nobody reads the door's output
+  {
+    FdLine line(in[0], p[1], FdLine::Ownership::kOwned);
+    Send(line, "hello");  // a pipe write to no reader: EPIPE (SIGPIPE is ignored)
+    EXPECT_FALSE(line.Carrier());
+  }
+  close(in[1]);
+}
+
+TEST(FdLine, DroppingDtrShutsTheSocketDown) {
+  SocketPair s;
+  int door = dup(s.door());
+  FdLine line(door, door, FdLine::Ownership::kOwned);
+  Send(line, "last words");
+  line.SetDtr(false);
+  EXPECT_FALSE(line.Carrier());
+  EXPECT_EQ(ReadFor(s.far(), 100, 500), "last words");  // then end of file
+  char c;
+  EXPECT_EQ(read(s.far(), &c, 1), 0);
+  EXPECT_EQ(fcntl(door, F_GETFD), -1);  // closed
+}
+
+TEST(FdLine, BorrowedDescriptorsStayTakenAfterAHangUp) {
+  SocketPair s;
+  int door = dup(s.door());
+  {
+    FdLine line(door, door, FdLine::Ownership::kBorrowed);
+    line.SetDtr(false);
+  }
+  EXPECT_GE(fcntl(door, F_GETFD), 0);  // on /dev/null now, the number still the process's
+  char c;
+  EXPECT_EQ(read(s.far(), &c, 1), 0);  // the caller saw the hang-up
+  close(door);
+}
+
+TEST(FdLine, BorrowedDescriptorGetsItsFlagsBack) {
+  SocketPair s;
+  int before = fcntl(s.door(), F_GETFL);
+  { FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed); }
+  EXPECT_EQ(fcntl(s.door(), F_GETFL), before);
+}
+
+TEST(FdLine, FarEndThatStopsReadingDropsClearToSendAndTheLineNeverBlocks) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  std::string chunk(4096, 'z');
+  std::size_t sent = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (line.ClearToSend() && sent < 64 * 1024 * 1024) {
+    Send(line, chunk);
+    sent += chunk.size();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(line.ClearToSend());
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_GE(line.pending_output(), FdLine::kSendLimit);
+  ReadFor(s.far(), sent, 200);  // the far end reads again: room comes back
+  EXPECT_TRUE(PumpUntil(line, [&] { return line.ClearToSend(); }));
+}
+
+TEST(FdLine, TelnetLineGreetsAnswersAndFiltersBothWays) {
+  SocketPair s;
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  filters.push_back(std::make_unique<Utf8Filter>());
+  filters.push_back(std::make_unique<TelnetFilter>());
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed, std::move(filters));
+  EXPECT_EQ(ReadFor(s.far(), 6), "\xFF\xFB\x01\xFF\xFB\x03");
+  WriteAll(s.far(), std::string("\xFF\xFD\x00"
+                                "a\r\n\xC3\xBC",
+                                8));  // DO BINARY, a CR LF ü
+  EXPECT_EQ(Drain(line, 3), "a\r\x81");
+  line.Flush();
+  EXPECT_EQ(ReadFor(s.far(), 3), std::string("\xFF\xFB\x00", 3));
+  Send(line, "\xFF\xC4");  // cp437 FFh (no-break space) and a line character
+  EXPECT_EQ(ReadFor(s.far(), 5), "\xC2\xA0\xE2\x94\x80");
+}
+
+TEST(FdLine, TelnetDoublesAByte255ThatReachesTheWire) {
+  SocketPair s;
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  filters.push_back(std::make_unique<TelnetFilter>());
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed, std::move(filters));
+  ReadFor(s.far(), 6);
+  Send(line, "\xFF");
+  EXPECT_EQ(ReadFor(s.far(), 2), "\xFF\xFF");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,23 @@
+// A filter between the door's bytes and the wire: the telnet protocol, or the UTF-8
+// translation. Input is pushed in chunks as it arrives; a sequence split across two
+// chunks resumes where it stopped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class LineFilter {
+ public:
+  virtual ~LineFilter() = default;
+  // Bytes from the wire. What the door is to receive is appended to `to_door`; answers
+  // for the far end (protocol replies) to `to_wire`.
+  virtual void FromWire(std::string_view in, std::string& to_door, std::string& to_wire) = 0;
+  // Bytes from the door toward the wire, appended to `out`.
+  virtual void ToWire(std::string_view in, std::string& out) = 0;
+  // What the filter sends once when the line opens.
+  virtual void Greeting(std::string&) {}
+};
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#include "platform/host/line_setup.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+
+#include "platform/dos/program_exit.h"
+#include "platform/host/line_fd.h"
+#include "platform/host/line_spec.h"
+#include "platform/host/line_tcp.h"
+#include "platform/host/line_termios.h"
+#include "platform/host/telnet_filter.h"
+#include "platform/host/utf8_filter.h"
+
+namespace host {
+namespace {
+
+[[noreturn]] void Malformed(const std::string& name, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
+  dos::ExitProgram(1);
+}
+
+std::string Get(const std::map<std::string, std::string>& env, const std::string& name) {
+  auto it = env.find(name);
+  return it == env.end() ? std::string() : it->second;
+}
+
+// From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
+std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  if (spec.utf8) filters.push_back(std::make_unique<Utf8Filter>());
+  if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
+  return filters;
+}
+
+std::unique_ptr<FdLine> Descriptors(int in_fd, int out_fd, const LineSpec& spec) {
+  if (isatty(in_fd)) return std::make_unique<TermiosLine>(in_fd, out_fd, Filters(spec));
+  return std::make_unique<FdLine>(in_fd, out_fd, FdLine::Ownership::kBorrowed, Filters(spec));
+}
+
+class Lines : public LineSetup {
+ public:
+  explicit Lines(pc::Machine& machine) : machine_(machine) {}
+  ~Lines() override {
+    for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
+      if (lines_[com - 1]) machine_.serial.AttachLine(com, nullptr);
+    }
+  }
+
+  void Attach(int com, std::unique_ptr<FdLine> line) {
+    machine_.serial.AttachLine(com, line.get());
+    lines_[com - 1] = std::move(line);
+  }
+
+  std::vector<int> PollDescriptors() const override {
+    std::vector<int> fds;
+    for (const auto& line : lines_) {
+      if (line && line->PollDescriptor() >= 0) fds.push_back(line->PollDescriptor());
+    }
+    return fds;
+  }
+
+  bool UsesTerminal(const std::string& tty_path) const override {
+    struct stat tty;
+    bool have_path = stat(tty_path.c_str(), &tty) == 0;
+    for (const auto& line : lines_) {
+      if (!line) continue;
+      for (int fd : {line->in_fd(), line->out_fd()}) {
+        if (fd < 0 || !isatty(fd)) continue;
+        if (tty_path == "/dev/tty") {
+          if (tcgetsid(fd) == getsid(0)) return true;  // our controlling terminal
+          continue;
+        }
+        struct stat st;
+        if (have_path && fstat(fd, &st) == 0 && st.st_rdev == tty.st_rdev) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  pc::Machine& machine_;
+  std::array<std::unique_ptr<FdLine>, pc::SerialHardware::kComPorts> lines_;
+};
+
+std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
+  std::string error;
+  std::unique_ptr<FdLine> line;
+  switch (spec.form) {
+    case LineSpec::Form::kNone:
+      return nullptr;
+    case LineSpec::Form::kStdio:
+      return Descriptors(STDIN_FILENO, STDOUT_FILENO, spec);
+    case LineSpec::Form::kFd:
+      return Descriptors(spec.fd, spec.fd, spec);
+    case LineSpec::Form::kTcp:
+      line = ConnectTcp(spec.host, spec.port, Filters(spec), error);
+      break;
+    case LineSpec::Form::kDevice:
+      line = TermiosLine::Open(spec.path, Filters(spec), error);
+      break;
+  }
+  // A server or device that is not there is a caller who is not there: no carrier.
+  if (!line) std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+  return line;
+}
+
+}  // namespace
+
+std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
+                                      const std::map<std::string, std::string>& env) {
+  signal(SIGPIPE, SIG_IGN);  // a write to a gone caller is a lost carrier, not a signal
+
+  std::string fossil = Get(env, "DOORKIT_FOSSIL");
+  if (!fossil.empty() && fossil != "0" && fossil != "1") {
+    Malformed("DOORKIT_FOSSIL", "expected 1 or 0, not \"" + fossil + "\"");
+  }
+  std::array<LineSpec, pc::SerialHardware::kComPorts> specs;
+  for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
+    std::string name = "DOORKIT_COM" + std::to_string(com);
+    std::string value = Get(env, name);
+    if (value.empty()) continue;
+    std::string error;
+    auto spec = ParseLineSpec(value, error);
+    if (!spec) Malformed(name, error);
+    specs[com - 1] = *spec;
+  }
+
+  machine.serial.SetFossilResident(fossil != "0");
+  auto lines = std::make_unique<Lines>(machine);
+  for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
+    std::string name = "DOORKIT_COM" + std::to_string(com);
+    if (auto line = Connect(name, specs[com - 1])) lines->Attach(com, std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace host

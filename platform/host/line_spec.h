@@ -1,0 +1,26 @@
+// The form of one DOORKIT_COMn value: none, stdio, fd:N, tcp:HOST:PORT or a terminal
+// device path, with the ,telnet / ,utf8 / ,raw flags.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct LineSpec {
+  enum class Form { kNone, kStdio, kFd, kTcp, kDevice };
+  Form form = Form::kNone;
+  int fd = -1;
+  std::string host;
+  std::string port;
+  std::string path;
+  bool telnet = false;
+  bool utf8 = false;
+};
+
+// Parses a value; on a malformed one returns nothing and says what is wrong in `error`.
+// An fd:N must name an open descriptor, and a path outside /dev/ must name a terminal.
+std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error);
+
+}  // namespace host

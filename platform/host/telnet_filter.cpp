@@ -1,0 +1,119 @@
+#include "platform/host/telnet_filter.h"
+
+namespace host {
+
+using namespace telnet;
+
+namespace {
+
+void Send(std::string& to_wire, std::uint8_t verb, std::uint8_t option) {
+  to_wire.push_back(static_cast<char>(kIac));
+  to_wire.push_back(static_cast<char>(verb));
+  to_wire.push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+// Options this end turns on: it echoes, it sends no go-aheads, it sends 8-bit bytes.
+bool TelnetFilter::WeOffer(std::uint8_t option) {
+  return option == kEcho || option == kSuppressGoAhead || option == kBinary;
+}
+
+// Options the peer may turn on at its end.
+bool TelnetFilter::WeAccept(std::uint8_t option) {
+  return option == kSuppressGoAhead || option == kBinary;
+}
+
+void TelnetFilter::Greeting(std::string& to_wire) {
+  for (std::uint8_t option : {kEcho, kSuppressGoAhead}) {
+    local_[option] = true;
+    Send(to_wire, kWill, option);
+  }
+}
+
+// A reply goes out only when the state changes, so an answer to our own request (or a
+// peer that repeats itself) is not answered again.
+void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire) {
+  switch (verb) {
+    case kDo:
+      if (local_[option]) return;
+      if (WeOffer(option)) {
+        local_[option] = true;
+        Send(to_wire, kWill, option);
+      } else {
+        Send(to_wire, kWont, option);
+      }
+      return;
+    case kDont:
+      if (!local_[option]) return;
+      local_[option] = false;
+      Send(to_wire, kWont, option);
+      return;
+    case kWill:
+      if (remote_[option]) return;
+      if (WeAccept(option)) {
+        remote_[option] = true;
+        Send(to_wire, kDo, option);
+      } else {
+        Send(to_wire, kDont, option);
+      }
+      return;
+    case kWont:
+      if (!remote_[option]) return;
+      remote_[option] = false;
+      Send(to_wire, kDont, option);
+      return;
+  }
+}
+
+void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::string& to_wire) {
+  for (char c : in) {
+    auto b = static_cast<std::uint8_t>(c);
+    switch (state_) {
+      case State::kCr:
+        state_ = State::kData;
+        if (b == 0 || b == '\n') continue;  // CR NUL and CR LF are CR
+        [[fallthrough]];
+      case State::kData:
+        if (b == kIac) {
+          state_ = State::kIac;
+        } else {
+          to_door.push_back(c);
+          if (b == '\r') state_ = State::kCr;
+        }
+        continue;
+      case State::kIac:
+        if (b == kIac) {
+          to_door.push_back(c);
+          state_ = State::kData;
+        } else if (b >= kWill && b <= kDont) {
+          verb_ = b;
+          state_ = State::kOption;
+        } else if (b == kSb) {
+          state_ = State::kSub;
+        } else {
+          state_ = State::kData;  // NOP, GA, AYT, BRK, IP, ...: stripped
+        }
+        continue;
+      case State::kOption:
+        Negotiate(verb_, b, to_wire);
+        state_ = State::kData;
+        continue;
+      case State::kSub:
+        if (b == kIac) state_ = State::kSubIac;
+        continue;
+      case State::kSubIac:
+        state_ = b == kSe ? State::kData : State::kSub;
+        continue;
+    }
+  }
+}
+
+void TelnetFilter::ToWire(std::string_view in, std::string& out) {
+  for (char c : in) {
+    out.push_back(c);
+    if (static_cast<std::uint8_t>(c) == kIac) out.push_back(c);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+// The ,telnet line flag: the telnet protocol on the caller's connection. It offers echo
+// and suppress-go-ahead, answers the peer's option negotiation (agreeing to binary and
+// suppress-go-ahead, refusing everything else, never answering twice for the same state,
+// so two ends cannot loop), strips commands and subnegotiations from the input, folds the
+// caller's CR NUL and CR LF to CR, and doubles 255 in the door's output.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/host/line_filter.h"
+
+namespace host {
+
+namespace telnet {
+constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
+                       kSe = 240;
+constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
+}  // namespace telnet
+
+class TelnetFilter : public LineFilter {
+ public:
+  void Greeting(std::string& to_wire) override;
+  void FromWire(std::string_view in, std::string& to_door, std::string& to_wire) override;
+  void ToWire(std::string_view in, std::string& out) override;
+
+  // Whether an option is on at this end (we WILL) and at the peer's (it WILL).
+  bool local_option(std::uint8_t option) const { return local_[option]; }
+  bool remote_option(std::uint8_t option) const { return remote_[option]; }
+
+ private:
+  enum class State { kData, kCr, kIac, kOption, kSub, kSubIac };
+  void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire);
+  static bool WeOffer(std::uint8_t option);
+  static bool WeAccept(std::uint8_t option);
+
+  State state_ = State::kData;
+  std::uint8_t verb_ = 0;
+  std::array<bool, 256> local_{};
+  std::array<bool, 256> remote_{};
+};
+
+}  // namespace host

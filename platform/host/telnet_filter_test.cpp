@@ -1,0 +1,176 @@
+#include "platform/host/telnet_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+using namespace telnet;
+
+std::string Name(std::uint8_t b) {
+  switch (b) {
+    case kIac:
+      return "IAC";
+    case kDont:
+      return "DONT";
+    case kDo:
+      return "DO";
+    case kWont:
+      return "WONT";
+    case kWill:
+      return "WILL";
+    case kBinary:
+      return "BINARY";
+    case kEcho:
+      return "ECHO";
+    case kSuppressGoAhead:
+      return "SGA";
+    default:
+      return std::to_string(b);
+  }
+}
+
+// Feeds chunks and logs one line per effect: "door <bytes>" for what the door receives,
+// "send IAC WILL ECHO" for each answer on the wire.
+std::vector<std::string> Script(TelnetFilter& f, const std::vector<std::string>& chunks) {
+  std::vector<std::string> log;
+  for (const std::string& chunk : chunks) {
+    std::string to_door, to_wire;
+    f.FromWire(chunk, to_door, to_wire);
+    if (!to_door.empty()) {
+      std::string line = "door";
+      for (unsigned char c : to_door) {
+        line += ' ';
+        line += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : Name(c);
+      }
+      log.push_back(line);
+    }
+    for (std::size_t i = 0; i + 2 < to_wire.size() + 2 && i < to_wire.size(); i += 3) {
+      log.push_back("send " + Name(to_wire[i]) + " " + Name(to_wire[i + 1]) + " " +
+                    Name(to_wire[i + 2]));
+    }
+  }
+  return log;
+}
+
+std::string Iac(std::uint8_t verb, std::uint8_t option) {
+  return std::string{static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(option)};
+}
+
+TEST(TelnetFilter, GreetingOffersEchoAndSuppressGoAhead) {
+  TelnetFilter f;
+  std::string out;
+  f.Greeting(out);
+  EXPECT_EQ(out, Iac(kWill, kEcho) + Iac(kWill, kSuppressGoAhead));
+}
+
+TEST(TelnetFilter, AnswersNegotiationOnceAndAcknowledgementsNotAtAll) {
+  TelnetFilter f;
+  std::string greeting;
+  f.Greeting(greeting);
+  EXPECT_EQ(Script(f, {Iac(kDo, kEcho) + Iac(kDo, kSuppressGoAhead),  // acks of our offers
+                       Iac(kWill, 24),                                // terminal type: no
+                       Iac(kWill, kSuppressGoAhead),                  // yes
+                       Iac(kWill, kSuppressGoAhead),                  // said already
+                       Iac(kDo, 31),                                  // window size: no
+                       Iac(kDo, kBinary),                             // yes
+                       Iac(kDont, kEcho),                             // off
+                       Iac(kDont, kEcho),                             // already off
+                       Iac(kWont, kSuppressGoAhead)}),
+            (std::vector<std::string>{
+                "send IAC DONT 24",
+                "send IAC DO SGA",
+                "send IAC WONT 31",
+                "send IAC WILL BINARY",
+                "send IAC WONT ECHO",
+                "send IAC DONT SGA",
+            }));
+  EXPECT_TRUE(f.local_option(kBinary));
+  EXPECT_FALSE(f.local_option(kEcho));
+  EXPECT_FALSE(f.remote_option(kSuppressGoAhead));
+}
+
+TEST(TelnetFilter, CommandsAndSubnegotiationsAreStripped) {
+  TelnetFilter f;
+  std::string sb = std::string("\xFF\xFA\x18\x00VT100\xFF\xF0", 11);
+  EXPECT_EQ(Script(f, {"a\xFF\xF1"
+                       "b",  // NOP
+                       "c\xFF\xF6"
+                       "d",       // AYT
+                       sb + "e",  // subnegotiation
+                       "\xFF\xFA\x1F\xFF\xFF\x01\xFF\xF0"
+                       "f"}),  // doubled IAC inside SB
+            (std::vector<std::string>{"door a b", "door c d", "door e", "door f"}));
+}
+
+TEST(TelnetFilter, DoubledIacIsOneByte255) {
+  TelnetFilter f;
+  EXPECT_EQ(Script(f, {"x\xFF\xFFy"}), (std::vector<std::string>{"door x IAC y"}));
+}
+
+TEST(TelnetFilter, CrNulAndCrLfFoldToCr) {
+  TelnetFilter f;
+  EXPECT_EQ(Script(f, {std::string("a\r\0b\r\nc\rd\n\r", 11), std::string("\0e", 2)}),
+            (std::vector<std::string>{"door a 13 b 13 c 13 d 10 13", "door e"}));
+}
+
+TEST(TelnetFilter, SequencesSplitAcrossFeedsResume) {
+  TelnetFilter f;
+  EXPECT_EQ(Script(f, {"a\xFF", "\xFD",
+                       "\x01"
+                       "b\r",
+                       "\n", "\xFF",
+                       "\xFF"
+                       "c",
+                       "\xFF\xFA\x18", std::string("\0xx\xFF", 4),
+                       "\xF0"
+                       "d"}),
+            (std::vector<std::string>{"door a", "door b 13", "send IAC WILL ECHO", "door IAC c",
+                                      "door d"}));
+}
+
+TEST(TelnetFilter, OutputDoubles255) {
+  TelnetFilter f;
+  std::string out;
+  f.ToWire(
+      "a\xFF"
+      "b\xFF\xFF",
+      out);
+  EXPECT_EQ(out,
+            "a\xFF\xFF"
+            "b\xFF\xFF\xFF\xFF");
+}
+
+// Random bytes with IAC sequences cut anywhere: the filter neither loops nor grows its
+// answers without bound, data bytes never exceed the input, and cut feeds give the same
+// result as one feed.
+TEST(TelnetFilter, RandomBytesCutAnywhereGiveTheSameResult) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 200; ++round) {
+    std::string in;
+    int n = 1 + static_cast<int>(rng() % 400);
+    for (int i = 0; i < n; ++i) {
+      int pick = static_cast<int>(rng() % 6);
+      in.push_back(static_cast<char>(pick == 0 ? 0xFF : pick == 1 ? 0xF0 + rng() % 16 : rng()));
+    }
+    TelnetFilter whole, cut;
+    std::string door_whole, wire_whole, door_cut, wire_cut;
+    whole.FromWire(in, door_whole, wire_whole);
+    for (std::size_t i = 0; i < in.size();) {
+      std::size_t len = 1 + rng() % 7;
+      cut.FromWire(std::string_view(in).substr(i, len), door_cut, wire_cut);
+      i += len;
+    }
+    EXPECT_EQ(door_cut, door_whole);
+    EXPECT_EQ(wire_cut, wire_whole);
+    EXPECT_LE(door_whole.size(), in.size());
+    EXPECT_LE(wire_whole.size(), in.size());  // at most one 3-byte answer per 3-byte request
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,52 @@
+#include "platform/host/utf8_filter.h"
+
+#include "text/cp437.h"
+
+namespace host {
+
+void Utf8Filter::ToWire(std::string_view in, std::string& out) {
+  for (char c : in) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      text::AppendUtf8(out, text::Cp437ToUnicode(b));
+    }
+  }
+}
+
+void Utf8Filter::Finish(std::string& to_door) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  bool overlong = code_point_ < kLeast[length_];
+  bool surrogate = code_point_ >= 0xD800 && code_point_ <= 0xDFFF;
+  auto byte = overlong || surrogate ? std::nullopt : text::UnicodeToCp437(code_point_);
+  to_door.push_back(byte ? static_cast<char>(*byte) : kUnknown);
+}
+
+void Utf8Filter::FromWire(std::string_view in, std::string& to_door, std::string&) {
+  for (char c : in) {
+    auto b = static_cast<unsigned char>(c);
+    if (pending_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        code_point_ = (code_point_ << 6) | (b & 0x3F);
+        if (--pending_ == 0) Finish(to_door);
+        continue;
+      }
+      pending_ = 0;  // cut short: the sequence is unknown, the byte starts afresh
+      to_door.push_back(kUnknown);
+    }
+    if (b < 0x80) {
+      to_door.push_back(c);
+    } else if ((b & 0xE0) == 0xC0) {
+      code_point_ = b & 0x1F, pending_ = 1, length_ = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      code_point_ = b & 0x0F, pending_ = 2, length_ = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      code_point_ = b & 0x07, pending_ = 3, length_ = 4;
+    } else {
+      to_door.push_back(kUnknown);  // a stray continuation byte or an impossible lead
+    }
+  }
+}
+
+}  // namespace host

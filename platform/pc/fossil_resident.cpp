@@ -1,0 +1,166 @@
+#include "platform/pc/fossil_resident.h"
+
+namespace pc {
+
+using namespace fossil;
+
+namespace {
+
+void Trampoline(void* context, Registers& regs) {
+  static_cast<FossilResident*>(context)->Call(regs);
+}
+
+}  // namespace
+
+InterruptHandler FossilResident::Handler() {
+  return InterruptHandler{&Trampoline, this};
+}
+
+const std::array<FossilResident::Function, kHighestFunction + 1>& FossilResident::Functions() {
+  static const std::array<Function, kHighestFunction + 1> table = {
+      &FossilResident::SetLine,
+      &FossilResident::SendWait,
+      &FossilResident::ReceiveWait,
+      &FossilResident::Status,
+      &FossilResident::Initialise,
+      &FossilResident::Deinitialise,
+      &FossilResident::Dtr,
+      nullptr,
+      &FossilResident::FlushOutput,
+      &FossilResident::PurgeOutput,
+      &FossilResident::PurgeInput,
+      &FossilResident::SendNoWait,
+      &FossilResident::Peek,
+      nullptr,
+      nullptr,
+      &FossilResident::FlowControl,
+  };
+  return table;
+}
+
+void FossilResident::Call(Registers& regs) {
+  int port = regs.dx;
+  if (port >= kPorts || regs.ah() > kHighestFunction) return;  // not ours: nothing answers
+  Function f = Functions()[regs.ah()];
+  if (!f) return;
+  (this->*f)(line_(port), port, regs);
+}
+
+// Bits 7..5 speed (000 leaves the line's own speed: the rates above 9600 all code as
+// 000), 4..3 parity (01 odd, 11 even, else none), bit 2 two stop bits, 1..0 word length.
+LineFraming FossilResident::DecodeLineByte(std::uint8_t byte) {
+  static const std::uint32_t speeds[8] = {0, 150, 300, 600, 1200, 2400, 4800, 9600};
+  LineFraming f;
+  f.speed_bps = speeds[byte >> 5];
+  std::uint8_t parity = (byte >> 3) & 0x03;
+  f.parity = parity == 1 ? 'O' : parity == 3 ? 'E' : 'N';
+  f.stop_bits = (byte & 0x04) ? 2 : 1;
+  f.data_bits = static_cast<std::uint8_t>(5 + (byte & 0x03));
+  return f;
+}
+
+std::uint16_t FossilResident::StatusWord(HostLine& line) {
+  line.Pump();
+  std::uint8_t ah = 0;
+  if (line.ByteWaiting()) ah |= kStatusDataReady;
+  if (line.ClearToSend()) ah |= kStatusRoomToSend | kStatusSendEmpty;
+  std::uint8_t al = kStatusAlways;
+  if (line.Carrier()) al |= kStatusCarrier;
+  return static_cast<std::uint16_t>(ah << 8 | al);
+}
+
+void FossilResident::Wait() {
+  if (wait_hook_) wait_hook_();
+  clock_.DelayMs(1);
+}
+
+void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
+  line_bytes_[port] = regs.al();
+  line.ApplyFraming(DecodeLineByte(regs.al()));
+  regs.ax = StatusWord(line);
+}
+
+// Waits for room while the carrier is up, at most kSendWaitMs; a byte that finds no
+// room by then is dropped, and while the line stays blocked later bytes do not wait.
+void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
+  std::uint8_t byte = regs.al();
+  line.Pump();
+  if (!line.ClearToSend() && !send_stalled_[port]) {
+    double start = clock_.MonotonicMs();
+    while (!line.ClearToSend() && line.Carrier() && clock_.MonotonicMs() - start < kSendWaitMs) {
+      Wait();
+      line.Pump();
+    }
+  }
+  if (line.ClearToSend()) {
+    send_stalled_[port] = false;
+    line.Transmit(byte);
+    regs.ax = StatusWord(line);
+  } else {
+    send_stalled_[port] = line.Carrier();
+    regs.ax = static_cast<std::uint16_t>(StatusWord(line) | (kStatusTimeout << 8));
+  }
+}
+
+void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
+  line.Pump();
+  double start = clock_.MonotonicMs();
+  while (!line.ByteWaiting() && line.Carrier() && clock_.MonotonicMs() - start < kReceiveWaitMs) {
+    Wait();
+    line.Pump();
+  }
+  if (line.ByteWaiting()) {
+    regs.ax = line.TakeByte();
+  } else {
+    regs.ax = static_cast<std::uint16_t>(kStatusTimeout << 8);
+  }
+}
+
+void FossilResident::Status(HostLine& line, int, Registers& regs) {
+  regs.ax = StatusWord(line);
+}
+
+void FossilResident::Initialise(HostLine& line, int, Registers& regs) {
+  line.SetDtr(true);
+  regs.ax = kSignature;
+  regs.set_bl(kHighestFunction);
+  regs.set_bh(kRevision);
+}
+
+void FossilResident::Deinitialise(HostLine&, int, Registers&) {}
+
+void FossilResident::Dtr(HostLine& line, int, Registers& regs) {
+  line.Flush();
+  line.SetDtr(regs.al() != 0);
+}
+
+void FossilResident::FlushOutput(HostLine& line, int, Registers&) {
+  line.Flush();
+}
+
+void FossilResident::PurgeOutput(HostLine&, int, Registers&) {}
+
+void FossilResident::PurgeInput(HostLine& line, int, Registers&) {
+  line.Pump();
+  while (line.ByteWaiting()) line.TakeByte();
+}
+
+void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {
+  line.Pump();
+  if (line.ClearToSend()) {
+    send_stalled_[port] = false;
+    line.Transmit(regs.al());
+    regs.ax = 1;
+  } else {
+    regs.ax = 0;
+  }
+}
+
+void FossilResident::Peek(HostLine& line, int, Registers& regs) {
+  line.Pump();
+  regs.ax = line.ByteWaiting() ? line.PeekByte() : kNoByte;
+}
+
+void FossilResident::FlowControl(HostLine&, int, Registers&) {}
+
+}  // namespace pc

@@ -1,0 +1,68 @@
+// What the emulated serial devices see of the caller's connection: carrier, ring, room to
+// send, received bytes, transmit, DTR and the line's framing. The UART and the FOSSIL
+// driver talk only to this; the host binds a socket, a pipe, a terminal device or, in
+// tests, an in-memory line behind it.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Speed and framing as the door programmed them (UART divisor latch and line control, or
+// the FOSSIL line byte). A speed of 0 means "not set": the line keeps its own.
+struct LineFraming {
+  std::uint32_t speed_bps = 0;
+  std::uint8_t data_bits = 8;
+  char parity = 'N';  // 'N', 'E', 'O', 'M' (mark) or 'S' (space)
+  std::uint8_t stop_bits = 1;
+  bool operator==(const LineFraming&) const = default;
+};
+
+class HostLine {
+ public:
+  virtual ~HostLine() = default;
+
+  // Moves bytes between the host and the line's own buffers without blocking. Runs at
+  // every platform entry, so it must be cheap when there is nothing to do.
+  virtual void Pump() {}
+  // Hands everything buffered for sending to the host now (before a delay or an idle
+  // wait, and at the end).
+  virtual void Flush() {}
+
+  // Carrier detect. Once a host connection is gone it stays gone.
+  virtual bool Carrier() = 0;
+  // Ring indicator.
+  virtual bool Ring() { return false; }
+  // Clear to send: the host can take a byte now.
+  virtual bool ClearToSend() = 0;
+
+  virtual bool ByteWaiting() = 0;
+  // The next received byte, left in place; only valid while ByteWaiting().
+  virtual std::uint8_t PeekByte() = 0;
+  // Removes and returns the next received byte; only valid while ByteWaiting().
+  virtual std::uint8_t TakeByte() = 0;
+
+  // A byte for the caller. A byte the host cannot take is dropped (as a UART overruns).
+  virtual void Transmit(std::uint8_t byte) = 0;
+
+  // Data terminal ready. Lowering it hangs the line up.
+  virtual void SetDtr(bool on) = 0;
+  virtual void ApplyFraming(const LineFraming&) {}
+
+  // A descriptor the idle wait can watch for input, or -1.
+  virtual int PollDescriptor() const { return -1; }
+};
+
+// A port with nothing attached: no carrier, no data, no ring; output is dropped.
+class NullLine : public HostLine {
+ public:
+  bool Carrier() override { return false; }
+  bool ClearToSend() override { return true; }
+  bool ByteWaiting() override { return false; }
+  std::uint8_t PeekByte() override { return 0; }
+  std::uint8_t TakeByte() override { return 0; }
+  void Transmit(std::uint8_t) override {}
+  void SetDtr(bool) override {}
+};
+
+}  // namespace pc

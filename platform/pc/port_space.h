@@ -1,0 +1,54 @@
+// The PC's I/O port space: devices claim ranges of port addresses; IN and OUT reach the
+// device at the address. Every access is a platform entry: pending interrupts run first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  // `offset` counts from the first port of the device's range.
+  virtual std::uint8_t Read(std::uint16_t offset) = 0;
+  virtual void Write(std::uint16_t offset, std::uint8_t value) = 0;
+  // The value a read would give, without a read's side effects.
+  virtual std::uint8_t Peek(std::uint16_t offset) const = 0;
+};
+
+class PortSpace {
+ public:
+  // What an unclaimed address reads as (an open ISA bus).
+  static constexpr std::uint8_t kOpenBus = 0xFF;
+
+  // Claims `count` ports from `first`; a later claim overlapping an earlier one wins.
+  void Map(std::uint16_t first, std::uint16_t count, PortDevice* device);
+  void Unmap(PortDevice* device);
+  // Runs at every access, before it (the platform entry).
+  void SetAccessHook(std::function<void()> hook) { hook_ = std::move(hook); }
+
+  // Sees every access after it happened: 'i' or 'o', the port, the value.
+  void SetTrace(std::function<void(char, std::uint16_t, std::uint8_t)> trace) {
+    trace_ = std::move(trace);
+  }
+
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t Peek(std::uint16_t port) const;
+
+ private:
+  struct Range {
+    std::uint16_t first;
+    std::uint16_t count;
+    PortDevice* device;
+  };
+  const Range* Find(std::uint16_t port) const;
+
+  std::vector<Range> ranges_;
+  std::function<void()> hook_;
+  std::function<void(char, std::uint16_t, std::uint8_t)> trace_;
+};
+
+}  // namespace pc

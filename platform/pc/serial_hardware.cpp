@@ -1,0 +1,108 @@
+#include "platform/pc/serial_hardware.h"
+
+namespace pc {
+
+SerialHardware::SerialHardware(dos::Clock& clock)
+    : fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
+  lines_.fill(&nothing_);
+  ports_.Map(pic::kBasePort, Pic8259::kPortCount, &pic_);
+  for (int i = 0; i < kComPorts; ++i) {
+    Uart8250& u = uarts_[i];
+    u.SetInterruptOutput([this, i](bool) { RouteIrq(places_[i].irq); });
+    PresetAsBoardLeftIt(u);
+    ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
+  }
+  ports_.SetAccessHook([this] { Service(); });
+  cpu_.SetEnableHook([this] { Service(); });
+  fossil_.SetWaitHook([this] { PumpLines(); });
+  SetFossilResident(true);
+}
+
+// The board hands the door a line at 38400 bit/s, 8 data bits, no parity, one stop bit,
+// with DTR, RTS and OUT2 on and the UART's interrupts off.
+void SerialHardware::PresetAsBoardLeftIt(Uart8250& u) {
+  using enum UartRegister;
+  u.Reset();
+  u.Write(static_cast<std::uint16_t>(kLineControl), uart::kLcrDlab | 0x03);
+  u.Write(static_cast<std::uint16_t>(kData), 3);
+  u.Write(static_cast<std::uint16_t>(kInterruptEnable), 0);
+  u.Write(static_cast<std::uint16_t>(kLineControl), 0x03);
+  u.Write(static_cast<std::uint16_t>(kModemControl),
+          uart::kMcrDtr | uart::kMcrRts | uart::kMcrOut2);
+}
+
+void SerialHardware::AttachLine(int com, HostLine* line) {
+  lines_[com - 1] = line ? line : &nothing_;
+  uarts_[com - 1].AttachLine(lines_[com - 1]);
+}
+
+void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
+  Uart8250& u = uarts_[com - 1];
+  int old_irq = places_[com - 1].irq;
+  places_[com - 1] = {base, irq};
+  ports_.Unmap(&u);
+  ports_.Map(base, Uart8250::kPortCount, &u);
+  RouteIrq(old_irq);
+  RouteIrq(irq);
+}
+
+void SerialHardware::SetFossilResident(bool resident) {
+  vectors_.Set(fossil::kVector, resident ? fossil_.Handler() : InterruptHandler{});
+}
+
+// Cards that share an IRQ share its request line.
+void SerialHardware::RouteIrq(int irq) {
+  if (irq < 0 || irq > 7) return;  // only the first controller is served
+  bool level = false;
+  for (int i = 0; i < kComPorts; ++i) {
+    if (places_[i].irq == irq && uarts_[i].interrupt_output()) level = true;
+  }
+  pic_.SetInput(irq, level);
+}
+
+void SerialHardware::PumpLines() {
+  for (int i = 0; i < kComPorts; ++i) {
+    if (lines_[i] == &nothing_) continue;
+    lines_[i]->Pump();
+    uarts_[i].Pump();
+  }
+}
+
+std::uint64_t SerialHardware::ReceiveReads() const {
+  std::uint64_t n = 0;
+  for (const Uart8250& u : uarts_) n += u.receive_reads();
+  return n;
+}
+
+// Interrupts run one after the other, never nested; a handler that takes nothing from
+// its UART (its ring is full) is not run again before the next platform entry.
+void SerialHardware::DeliverInterrupts() {
+  delivering_ = true;
+  for (int n = 0; n < kMaxDeliveriesPerEntry && cpu_.interrupts_enabled(); ++n) {
+    int irq = pic_.Pending();
+    if (irq == pic::kNoIrq) break;
+    std::uint64_t reads_before = ReceiveReads();
+    auto vector = static_cast<std::uint8_t>(kIrqVectorBase + irq);
+    pic_.Acknowledge(irq);
+    if (vectors_.Get(vector)) {
+      cpu_.TakeInterrupt(vector);
+    } else {
+      pic_.Write(static_cast<std::uint16_t>(PicRegister::kCommand), pic::kNonSpecificEoi);
+    }
+    PumpLines();
+    if (ReceiveReads() == reads_before) break;
+  }
+  delivering_ = false;
+}
+
+void SerialHardware::Service() {
+  if (delivering_) return;
+  PumpLines();
+  DeliverInterrupts();
+}
+
+void SerialHardware::FlushLines() {
+  for (HostLine* line : lines_) line->Flush();
+}
+
+}  // namespace pc
