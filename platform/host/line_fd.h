@@ -4,6 +4,7 @@
 // the terminal-device form extends it with termios.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ class FdLine : public pc::HostLine {
   static constexpr std::size_t kReceiveLimit = 64 * 1024;
   // When idle, the host is asked for input every few platform entries, not at each.
   static constexpr int kPumpsPerRead = 8;
-  static constexpr int kPumpsPerFlush = 8;
+  static constexpr int kPumpsPerFlush = 32;
+  // How long bytes may wait to be sent together (a delay or an idle wait sends at once).
+  static constexpr std::chrono::microseconds kFlushDelay{2000};
+  // After the host refused a write, the next try waits this long.
+  static constexpr std::chrono::microseconds kRetryAfterRefusal{1000};
   // How long a hang-up or the end waits to get the last bytes out.
   static constexpr int kFinalFlushMs = 1000;
 
@@ -61,6 +66,8 @@ class FdLine : public pc::HostLine {
  private:
   void ReadIn();
   void WriteOut();
+  bool MayWrite() const;
+  bool FlushDue();
   void FromWire(std::string_view bytes);
   void Release();
 
@@ -79,6 +86,9 @@ class FdLine : public pc::HostLine {
   std::size_t tx_pos_ = 0;
   int pumps_since_read_ = kPumpsPerRead;
   int pumps_since_flush_ = 0;
+  std::chrono::steady_clock::time_point first_unflushed_{};
+  bool blocked_ = false;
+  std::chrono::steady_clock::time_point retry_at_{};
   std::string scratch_a_, scratch_b_;
 };
 
