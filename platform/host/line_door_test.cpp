@@ -146,6 +146,13 @@ TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
   }
 }
 
+TEST(DoorOnRealLine, SocketRecordsTheSettingsTheDoorProgrammed) {
+  DoorOnSocket uart(kUartDriver);
+  EXPECT_EQ(uart.line.framing(), (pc::LineFraming{38400, 8, 'N', 1}));
+  DoorOnSocket fossil(kFossilDriver);
+  EXPECT_EQ(fossil.line.framing(), (pc::LineFraming{0, 8, 'N', 1}));  // above 9600: code 00h
+}
+
 TEST(DoorOnRealLine, HangUpClosesTheCallersConnection) {
   for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
     DoorOnSocket d(kind);

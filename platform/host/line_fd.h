@@ -52,6 +52,9 @@ class FdLine : public pc::HostLine {
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
+  // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
+  void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
+  const pc::LineFraming& framing() const { return framing_; }
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
@@ -90,6 +93,7 @@ class FdLine : public pc::HostLine {
   bool blocked_ = false;
   std::chrono::steady_clock::time_point retry_at_{};
   std::string scratch_a_, scratch_b_;
+  pc::LineFraming framing_{};
 };
 
 }  // namespace host
