@@ -8,19 +8,18 @@ namespace kit {
 class BoardConfig : public Record<10000> {
  public:
   // Offsets of the fields the door reads.
-  static constexpr std::size_t kBoardName = 0, kSysopName = 31, kLocation = 62,
-                               kStringDir = 113, kSystemDir = 174, kConfInfoDir = 601,
-                               kCaptureDir = 723, kUartIrq = 845, kUartVector = 846,
-                               kUartBase = 850, kDriverKind = 856, kComPort = 857,
-                               kPortSpeed = 858, kParity = 862, kDataBits = 863,
-                               kStopBits = 864, kHangUpText = 938, kOffHookCommand = 1082,
-                               kAlertFlash = 1532, kAlertTone = 1533, kReadQzDoor = 1538,
-                               kBarForeground = 1546, kBarBackground = 1547,
-                               kBarAlertForeground = 1548, kMonochrome = 1553,
-                               kConfOrdinals = 1556, kMacroBase = 2313, kProtocolBase = 4028,
-                               kTextDirBase = 4643, kLines25 = 5317, kLines30 = 5318,
-                               kLines34 = 5319, kLines43 = 5320, kLines50 = 5321,
-                               kLines60 = 5322, kWatchRing = 5330, kStartPage = 5338;
+  static constexpr std::size_t kBoardName = 0, kSysopName = 31, kLocation = 62, kStringDir = 113,
+                               kSystemDir = 174, kConfInfoDir = 601, kCaptureDir = 723,
+                               kUartIrq = 845, kUartVector = 846, kUartBase = 850,
+                               kDriverKind = 856, kComPort = 857, kPortSpeed = 858, kParity = 862,
+                               kDataBits = 863, kStopBits = 864, kHangUpText = 938,
+                               kOffHookCommand = 1082, kAlertFlash = 1532, kAlertTone = 1533,
+                               kReadQzDoor = 1538, kBarForeground = 1546, kBarBackground = 1547,
+                               kBarAlertForeground = 1548, kMonochrome = 1553, kConfOrdinals = 1556,
+                               kMacroBase = 2313, kProtocolBase = 4028, kTextDirBase = 4643,
+                               kLines25 = 5317, kLines30 = 5318, kLines34 = 5319, kLines43 = 5320,
+                               kLines50 = 5321, kLines60 = 5322, kWatchRing = 5330,
+                               kStartPage = 5338;
   static constexpr int kMacros = 20;
   // The protocol table runs from entry 1 up to the text directories at 4643+61.
   static constexpr int kProtocols = (kTextDirBase + 61 - kProtocolBase) / 31 - 1;
@@ -60,7 +59,11 @@ class BoardConfig : public Record<10000> {
   // Text directory of language L, 1..5.
   text::Str TextDir(int lang) const { return Str(kTextDirBase + 61 * lang, 60); }
   bool Lines25() const { return Bool(kLines25); }
+  bool Lines30() const { return Bool(kLines30); }
+  bool Lines34() const { return Bool(kLines34); }
+  bool Lines43() const { return Bool(kLines43); }
   bool Lines50() const { return Bool(kLines50); }
+  bool Lines60() const { return Bool(kLines60); }
   bool WatchRing() const { return Bool(kWatchRing); }
   std::uint8_t StartPage() const { return U8(kStartPage); }
 };

@@ -7,21 +7,19 @@ namespace kit {
 
 class DoorInfo : public Record<1453> {
  public:
-  static constexpr std::size_t kUserName = 0, kUserLocation = 31, kRealName = 62,
-                               kNetName = 93, kPassword = 124, kPhone = 140, kComputer = 171,
-                               kAccessGroup = 202, kConference = 206, kPageLength = 210,
-                               kRatio = 212, kRatioType = 213, kSecurity = 214, kCalls = 215,
-                               kUploads = 227, kDownloads = 231, kBytesUp = 235,
-                               kBytesDown = 243, kBytesCounted = 251, kByteAllowance = 255,
-                               kMessagesLeft = 259, kMessagesRead = 263, kUploadCps = 267,
-                               kDownloadCps = 271, kLastCallDate = 323, kSecondsLeft = 368,
-                               kPass384 = 384, kLanguage = 400, kProtocol = 401,
+  static constexpr std::size_t kUserName = 0, kUserLocation = 31, kRealName = 62, kNetName = 93,
+                               kPassword = 124, kPhone = 140, kComputer = 171, kAccessGroup = 202,
+                               kConference = 206, kPageLength = 210, kRatio = 212, kRatioType = 213,
+                               kSecurity = 214, kCalls = 215, kUploads = 227, kDownloads = 231,
+                               kBytesUp = 235, kBytesDown = 243, kBytesCounted = 251,
+                               kByteAllowance = 255, kMessagesLeft = 259, kMessagesRead = 263,
+                               kUploadCps = 267, kDownloadCps = 271, kLastCallDate = 323,
+                               kSecondsLeft = 368, kPass384 = 384, kLanguage = 400, kProtocol = 401,
                                kHidden = 403, kSentBy = 405, kFlagF2 = 506, kWho1 = 525,
-                               kEnterTime = 675, kConnectSpeed = 684, kBaudText = 691,
-                               kFlagS = 754, kSysopAvailable = 755, kStatusBarShown = 756,
-                               kCaptureOn = 757, kFlagF = 758, kPageRequest = 760,
-                               kGraphicsMode = 761, kLocalOnly = 765, kPass1114 = 1114,
-                               kNode = 1118, kPass1119 = 1119;
+                               kEnterTime = 675, kConnectSpeed = 684, kBaudText = 691, kFlagS = 754,
+                               kSysopAvailable = 755, kStatusBarShown = 756, kCaptureOn = 757,
+                               kFlagF = 758, kPageRequest = 760, kGraphicsMode = 761,
+                               kLocalOnly = 765, kPass1114 = 1114, kNode = 1118, kPass1119 = 1119;
 
   text::Str UserName() const { return Str(kUserName, 30); }
   text::Str UserLocation() const { return Str(kUserLocation, 30); }

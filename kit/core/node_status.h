@@ -7,10 +7,9 @@ namespace kit {
 
 class NodeStatus : public Record<106> {
  public:
-  static constexpr std::size_t kUserName = 0, kUserLocation = 31, kPass62 = 62,
-                               kPortSpeed = 66, kWho1 = 70, kStatus = 71, kText = 72,
-                               kSecondsLeft = 93, kPass97 = 97, kConference = 101,
-                               kPass105 = 105;
+  static constexpr std::size_t kUserName = 0, kUserLocation = 31, kPass62 = 62, kPortSpeed = 66,
+                               kWho1 = 70, kStatus = 71, kText = 72, kSecondsLeft = 93,
+                               kPass97 = 97, kConference = 101, kPass105 = 105;
   std::uint8_t Status() const { return U8(kStatus); }
   std::int32_t SecondsLeft() const { return I32(kSecondsLeft); }
 };

@@ -2,6 +2,7 @@
 // and write fields at their offsets, and bytes nobody names pass through untouched.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,8 @@ class Record {
     bytes_[at + 1] = v >> 8;
   }
   std::uint32_t U32(std::size_t at) const {
-    return static_cast<std::uint32_t>(bytes_[at]) | (static_cast<std::uint32_t>(bytes_[at + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes_[at]) |
+           (static_cast<std::uint32_t>(bytes_[at + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes_[at + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes_[at + 3]) << 24);
   }
@@ -47,21 +49,30 @@ class Record {
   }
   std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   void SetI32(std::size_t at, std::int32_t v) { SetU32(at, static_cast<std::uint32_t>(v)); }
+  // An IEEE 754 double stored little-endian, whatever the host's byte order.
   double F64(std::size_t at) const {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes_[at + i];
     double d;
-    std::memcpy(&d, bytes_.data() + at, 8);
+    std::memcpy(&d, &bits, 8);
     return d;
   }
-  void SetF64(std::size_t at, double v) { std::memcpy(bytes_.data() + at, &v, 8); }
+  void SetF64(std::size_t at, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) bytes_[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
 
   // A string of capacity `cap` at `at`: a length byte, then `cap` bytes. A length byte
-  // above the capacity (a board's mistake) reads as the capacity, never past the field.
+  // above the capacity (a board's mistake) reads as the capacity, never past the field
+  // nor past the end of the record.
   text::Str Str(std::size_t at, std::size_t cap) const {
-    std::size_t len = std::min<std::size_t>(bytes_[at], cap);
+    std::size_t len = std::min<std::size_t>(bytes_[at], Room(at, cap));
     return text::Str(std::string_view(reinterpret_cast<const char*>(bytes_.data() + at + 1), len));
   }
   // Writes the text cut to `cap`; the unused bytes of the field become 0.
   void SetStr(std::size_t at, std::size_t cap, std::string_view v) {
+    cap = Room(at, cap);
     std::size_t len = std::min(v.size(), cap);
     bytes_[at] = static_cast<std::uint8_t>(len);
     std::memset(bytes_.data() + at + 1, 0, cap);
@@ -69,6 +80,11 @@ class Record {
   }
 
  private:
+  // The capacity that fits between the length byte at `at` and the end of the record.
+  static constexpr std::size_t Room(std::size_t at, std::size_t cap) {
+    return std::min(cap, N - at - 1);
+  }
+
   std::array<std::uint8_t, N> bytes_{};
 };
 

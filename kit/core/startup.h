@@ -8,6 +8,10 @@
 
 namespace kit {
 
+// The title line above the start-up messages (57 characters).
+inline constexpr char KitBanner[] = "Harbour UART doorkit Version 1.2 by M.Veld/Tidewater 2026";
+static_assert(sizeof(KitBanner) - 1 == 57);
+
 void DoorStartup(DoorRun& run);
 void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s);
 bool FileExists(DoorRun& run, const text::Str& path);

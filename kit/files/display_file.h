@@ -6,7 +6,8 @@
 
 namespace kit {
 
-void DisplayFile(DoorRun& run, const text::Str& name);
-void DisplayFilePlain(DoorRun& run, const text::Str& name);
+// Both answer whether the file could be opened; paging is on afterwards either way.
+bool DisplayFile(DoorRun& run, const text::Str& name);
+bool DisplayFilePlain(DoorRun& run, const text::Str& name);
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 // The local ANSI emulator: the caller's stream, after @-code expansion, drawn on the
-// sysop's screen inside the console's text window.
+// sysop's screen inside the console's text window. It knows cursor movement and
+// positioning, erasing, colours and attributes, and saving and restoring the cursor;
+// everything else is drawn literally, escape character included.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +11,18 @@
 
 namespace kit {
 
+// The emulator's start values: nothing pending, light grey on black, no attributes, no
+// saved cursor.
 void AnsiReset(DoorRun& run);
+// The only entry: one character of the caller's stream.
 void AnsiPutChar(DoorRun& run, std::uint8_t ch);
+// One character drawn with the current attributes and the control-character rules.
 void AnsiOutChar(DoorRun& run, std::uint8_t ch);
+// Each character drawn with AnsiOutChar, no sequence parsing.
 void AnsiEmitLiteral(DoorRun& run, const text::Str& s);
-std::int16_t AnsiNextParam(DoorRun& run);
+// Takes the next numeric parameter off the front of the pending sequence; -1 for none.
+// A parameter of three or more digits draws what is left of the sequence followed by
+// `final_char` (the command being run) literally, drops the sequence and gives -1.
+std::int16_t AnsiNextParam(DoorRun& run, std::uint8_t final_char);
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 // check, the incoming-call alert, and the caller's time.
 #pragma once
 
+#include <cstdint>
+
 #include "kit/core/door_run.h"
 
 namespace kit {
@@ -9,5 +11,12 @@ namespace kit {
 // Returns whether a local key was waiting when it started.
 bool Watchdog(DoorRun& run);
 void CheckTimeLeft(DoorRun& run);
+
+// The border (overscan) colour, as the video BIOS sets it (function 10h, subfunction 01h).
+void SetBorderColor(DoorRun& run, std::uint8_t colour);
+// The keyboard lock lights: bits of the BIOS keyboard flag byte at 40h:17h.
+void SetCapsLight(DoorRun& run, bool on);
+void SetNumLight(DoorRun& run, bool on);
+void SetScrollLight(DoorRun& run, bool on);
 
 }  // namespace kit

@@ -14,7 +14,14 @@ double MonotonicNowMs() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// Taken while the program is loaded, before main runs.
+const double process_start_ms = MonotonicNowMs();
+
 }  // namespace
+
+double ProcessMonotonicMs() {
+  return MonotonicNowMs() - process_start_ms;
+}
 
 HostClock::HostClock() : start_ms_(MonotonicNowMs()) {}
 
@@ -36,11 +43,14 @@ dos::DateTime HostClock::Now() {
 }
 
 void HostClock::DelayMs(std::uint32_t ms) {
+  if (before_sleep_) before_sleep_();
   timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&req, &req) != 0 && errno == EINTR) {
   }
 }
 
-double HostClock::MonotonicMs() { return MonotonicNowMs() - start_ms_; }
+double HostClock::MonotonicMs() {
+  return MonotonicNowMs() - start_ms_;
+}
 
 }  // namespace host

@@ -4,26 +4,35 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/host/line_setup.h"
 #include "platform/pc/machine.h"
 
 namespace host {
+
+// How the caller's lines are attached: SetUpLines for a door; a program with no caller
+// (a test of the sysop's side) can attach none.
+using LineSetUp = std::function<std::unique_ptr<LineSetup>(
+    pc::Machine&, const std::map<std::string, std::string>&)>;
 
 class HostSession {
  public:
   // Reads every DOORKIT_* setting. A malformed one writes one line on standard error naming
   // the variable and what is wrong, and the program ends with exit code 1.
-  HostSession(int argc, char** argv);
+  HostSession(int argc, char** argv, LineSetUp set_up_lines = SetUpLines);
   ~HostSession();
 
   dos::Dos& dos();
   pc::Machine& machine();
 
-  // Runs the program body and returns its exit code. On every way out (normal end,
-  // ProgramExit, a signal) the terminal is restored and the screen dump written.
+  // Runs the program body and returns its exit code: 0 when the body returns, the code of
+  // a dos::ProgramExit otherwise. On every way out (normal end, ProgramExit, a signal,
+  // std::terminate) the terminal is restored and the screen dump written.
   int Run(const std::function<void()>& body);
 
  private:

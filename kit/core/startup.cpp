@@ -1,0 +1,175 @@
+#include "kit/core/startup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kit/comm/comm.h"
+#include "kit/core/console_lines.h"
+#include "kit/core/node_status.h"
+#include "kit/core/string_table.h"
+#include "kit/files/capture.h"
+#include "kit/output/ansi_screen.h"
+#include "kit/sysop/status_bar.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/program_exit.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+namespace {
+
+constexpr std::int16_t kLowestNode = 1;
+constexpr std::int16_t kHighestNode = 225;
+constexpr std::uint8_t kShareDenyNone = 0x42;  // read/write, deny none
+constexpr int kFirstWindowRow = 3;             // below the two status bar rows
+
+// The four refusals: the screen cleared, the kit's title and rule, the message; exit 1.
+[[noreturn]] void RefuseToStart(DoorRun& run, const text::Str& message) {
+  pc::Console& console = run.machine.console;
+  console.ClrScr();
+  console.WriteLine(KitBanner);
+  console.WriteLine(ConsoleRule().view());
+  console.WriteLine(MarkedLine(message.view()).view());
+  dos::ExitProgram(1);
+}
+
+text::Str Decimal(std::uint8_t n) {
+  return text::IntToStr(n, 0);
+}
+
+// The door object first, then the state, then the string table's blocks. The blocks come
+// zero-filled, so entries a load never reached read as empty texts.
+void AllocateHeapBlocks(DoorRun& run) {
+  run.object = std::make_unique<DoorObject>();
+  run.object->state = std::make_unique<DoorState>();
+  run.object->block1 = std::make_unique<StringBlock<50>>();
+  run.object->block2 = std::make_unique<StringBlock<49>>();
+  run.object->block3 = std::make_unique<StringBlock<51>>();
+  run.object->block4 = std::make_unique<StringBlock<50>>();
+}
+
+// Reads the first record of a record file over `image`. A file that does not open leaves
+// the image as it was; a file too short for one record is a run-time error.
+template <std::size_t N>
+void ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
+  dos::RecordFile file;
+  if (file.Open(run.dos, path.view(), N) != dos::kOk) return;
+  std::vector<std::uint8_t> record(N);
+  if (int error = file.Read(record); error != dos::kOk) {
+    file.Close();
+    dos::RunTimeError(run.dos, error, path.view());
+  }
+  file.Close();
+  image.Load(record);
+}
+
+void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
+  ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
+}
+
+void LoadDoorInfo(DoorRun& run) {
+  const text::Str dir = run.config.SystemDir();
+  ReadFirstRecord(run, dir + "\\KORDOOR." + Decimal(run.NodeNumber), run.info);
+  const text::Str qzdoor = dir + "\\QZDOOR." + Decimal(run.NodeNumber);
+  if (run.config.ReadQzDoor() && FileExists(run, qzdoor)) ReadFirstRecord(run, qzdoor, run.info);
+}
+
+void SetStartValues(DoorRun& run) {
+  DoorState& state = run.state();
+  state = DoorState{};
+  state.ScreenRows = run.config.Lines25() ? 25 : 50;
+  state.StatusPage = std::clamp<std::uint8_t>(run.config.StartPage(), 1, 9);
+  state.SecondsAllowed = run.info.SecondsLeft();
+  run.SavedScreen.reset();
+}
+
+void OpenCaptureOnStart(DoorRun& run) {
+  if (!run.info.CaptureOn()) return;
+  run.dos.file_mode = kShareDenyNone;
+  OpenCaptureFile(run);
+}
+
+// The status bar takes rows 1 and 2; the door's text goes below it, with the cursor kept
+// where it stood on the screen.
+void ConfineLocalOutput(DoorRun& run) {
+  pc::Console& console = run.machine.console;
+  const int column = console.WhereX();
+  const int row = console.WhereY();
+  DrawStatusBar(run);
+  DoorState& state = run.state();
+  if (state.ScreenRows > console.window_bottom()) {
+    // The screen is smaller than configured: fall back to 25 rows.
+    state.ScreenRows = 25;
+    run.config.SetBool(BoardConfig::kLines25, true);
+    run.config.SetBool(BoardConfig::kLines50, false);
+  }
+  console.Window(1, kFirstWindowRow, pc::TextVideo::kColumns, state.ScreenRows);
+  console.GotoXY(column, row - (kFirstWindowRow - 1));
+}
+
+}  // namespace
+
+void DoorStartup(DoorRun& run) {
+  AnsiReset(run);
+
+  const text::Str korvex = run.dos.GetEnv("KORVEX");
+  if (korvex.empty()) RefuseToStart(run, "Set enviromentstring (e.g. SET KORVEX=C:\\KORVEX)");
+
+  const text::Str node_param = run.dos.ParamStr(1);
+  const std::int16_t node = text::StrToInt(node_param);
+  if (node_param.empty() || node < kLowestNode || node > kHighestNode)
+    RefuseToStart(run, "Nodenumber expected on Commandline [1-225]");
+
+  if (!FileExists(run, korvex + "\\CONFIG." + node_param))
+    RefuseToStart(
+        run, text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!");
+
+  run.NodeNumber = static_cast<std::uint8_t>(node);
+  run.QuickMode = text::UpperCase(run.dos.ParamStr(2)) == "QUICK";
+  AllocateHeapBlocks(run);
+  LoadBoardConfig(run, korvex);
+
+  const text::Str kordoor =
+      text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
+  if (!FileExists(run, kordoor)) RefuseToStart(run, kordoor + " does not exist!");
+  LoadDoorInfo(run);
+
+  if (!run.QuickMode) LoadStringTable(run);
+  SetStartValues(run);
+  if (run.config.PortSpeed() == 0) run.info.SetU8(DoorInfo::kLocalOnly, 1);
+
+  // From here on a run-time error closes the port before the program ends.
+  run.dos.before_runtime_error = [&run] { ComClose(run); };
+  OpenComm(run);
+  OpenCaptureOnStart(run);
+  ConfineLocalOutput(run);
+}
+
+void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s) {
+  using N = NodeStatus;
+  const DoorInfo& info = run.info;
+  N record;
+  record.SetStr(N::kUserName, 30, info.UserName().view());
+  record.SetStr(N::kUserLocation, 30, info.UserLocation().view());
+  record.SetU32(N::kPass62, info.U32(DoorInfo::kPass1114));
+  record.SetI32(N::kPortSpeed, run.config.PortSpeed());
+  record.SetU8(N::kWho1, info.U8(DoorInfo::kWho1));
+  record.SetU8(N::kStatus, status);
+  record.SetStr(N::kText, 20, s.view());
+  record.SetI32(N::kSecondsLeft, info.SecondsLeft());
+  record.SetU32(N::kPass97, info.U32(DoorInfo::kPass384));
+  record.SetI32(N::kConference, info.Conference());
+  record.SetU8(N::kPass105, info.U8(DoorInfo::kPass1119));
+
+  // Errors are ignored: the board simply sees the node status it last could read.
+  const text::Str path = run.config.SystemDir() + "\\NODE." + Decimal(run.NodeNumber);
+  dos::RecordFile file;
+  if (file.Rewrite(run.dos, path.view(), N::kSize) != dos::kOk) return;
+  file.Write(record.bytes());
+  file.Close();
+}
+
+bool FileExists(DoorRun& run, const text::Str& path) {
+  return dos::FileExists(run.dos, path.view());
+}
+
+}  // namespace kit

@@ -1,0 +1,39 @@
+// A display file read character by character, as a DOS text file gives them: carriage
+// returns and line feeds come through as they stand, and the file ends at its last byte
+// or at a control-Z.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos.h"
+
+namespace kit {
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+  ~ByteReader() { Close(); }
+
+  // False when the path names no readable normal file.
+  bool Open(const dos::Dos& dos, std::string_view dos_path);
+  // At the end of the data or at a control-Z.
+  bool Eof();
+  // The next character; false (nothing consumed) at the end. A read error ends the
+  // program with the run-time's disk read error.
+  bool Get(std::uint8_t& c);
+  void Close();
+
+ private:
+  int Peek();
+
+  const dos::Dos* dos_ = nullptr;
+  std::string dos_path_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace kit

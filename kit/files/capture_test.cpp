@@ -1,0 +1,206 @@
+#include "kit/files/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "kit/testing/test_door.h"
+#include "platform/dos/program_exit.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Capture : public ::testing::Test {
+ protected:
+  Capture() {
+    dir = fs::temp_directory_path() /
+          ("capture_test_" + std::to_string(std::random_device{}()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    run.config.SetStr(BoardConfig::kCaptureDir, 121, dir.string());
+    run.NodeNumber = 3;
+    run.info.SetU8(DoorInfo::kNode, 7);  // the files take the door record's node
+    run.state().ScreenRows = 25;
+    door.machine.console.ResetTextMode();
+  }
+  ~Capture() override {
+    run.CaptureFile.Close();
+    fs::remove_all(dir);
+  }
+
+  std::string Slurp(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  // A completed line on the local screen: the text, then the line end.
+  void ScreenLine(const std::string& s) { door.machine.console.WriteLine(s); }
+  static std::string Line(const std::string& s) {
+    return s + std::string(80 - s.size(), ' ') + "\r\n";
+  }
+
+  testing::TestDoor door;
+  DoorRun& run = door.run;
+  fs::path dir;
+};
+
+TEST_F(Capture, StartUpCreatesTheFileSharedDenyNone) {
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  EXPECT_EQ(run.dos.file_mode, 0x42);
+  EXPECT_TRUE(run.CaptureFile.is_open());
+  EXPECT_TRUE(fs::exists(dir / "KORCAP.7"));
+  EXPECT_FALSE(fs::exists(dir / "KORCAP.3"));
+}
+
+TEST_F(Capture, StartUpWithCaptureOffOpensNothing) {
+  std::uint8_t mode = run.dos.file_mode;
+  OpenCaptureFile(run);
+  EXPECT_FALSE(run.CaptureFile.is_open());
+  EXPECT_EQ(run.dos.file_mode, mode);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(Capture, ExistingFileIsAppendedTo) {
+  WriteFile("KORCAP.7", Line("old"));
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  ScreenLine("hello");
+  CaptureLine(run);
+  CloseCaptureFile(run);
+  EXPECT_EQ(Slurp("KORCAP.7"), Line("old") + Line("hello"));
+}
+
+TEST_F(Capture, FailureToOpenIsARunTimeError) {
+  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  bool port_closed = false;
+  run.dos.before_runtime_error = [&] { port_closed = true; };
+  try {
+    OpenCaptureFile(run);
+    FAIL() << "no run-time error";
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.code, 3);  // path not found
+  }
+  EXPECT_TRUE(port_closed);
+}
+
+TEST_F(Capture, LineIsTheRowAboveTheCursorWithoutColours) {
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  door.machine.console.SetTextAttr(0x1E);
+  ScreenLine("hello");
+  CaptureLine(run);
+  CloseCaptureFile(run);
+  EXPECT_EQ(Slurp("KORCAP.7"), Line("hello"));
+}
+
+TEST_F(Capture, ScrolledWindowUnderTheBarGivesOnlyWhatTheRowShows) {
+  pc::Console& c = door.machine.console;
+  for (int col = 1; col <= 80; ++col) door.machine.video.Put(col, 1, 'B', 0x1F);  // the bar
+  c.Window(1, 3, 80, 25);
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  for (int i = 1; i <= 30; ++i) {
+    c.SetTextAttr(static_cast<std::uint8_t>(i));
+    ScreenLine("line " + std::to_string(i));
+  }
+  CaptureLine(run);
+  std::string full(80, '=');
+  c.Write(full);  // wraps: the cursor is on the next row
+  CaptureLine(run);
+  CloseCaptureFile(run);
+  EXPECT_EQ(Slurp("KORCAP.7"), Line("line 30") + full + "\r\n");
+}
+
+TEST_F(Capture, WriteFailureIsARunTimeError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", dir / "KORCAP.7");  // every write fails: disk full
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  ScreenLine("lost");
+  try {
+    CaptureLine(run);
+    FAIL() << "no run-time error";
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.code, 101);  // disk write error
+  }
+}
+
+TEST_F(Capture, NothingIsWrittenWithCaptureOffOrOnTheFirstRow) {
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  door.machine.console.Write("typed");  // no line end: the cursor stays on row 1
+  CaptureLine(run);
+  run.info.SetBool(DoorInfo::kCaptureOn, false);
+  ScreenLine("");
+  CaptureLine(run);
+  CloseCaptureFile(run);
+  EXPECT_EQ(Slurp("KORCAP.7"), "");
+}
+
+TEST_F(Capture, SwitchedOffAndOnTheNewLinesFollowTheOld) {
+  ToggleCapture(run);
+  EXPECT_TRUE(run.info.CaptureOn());
+  ScreenLine("first");
+  CaptureLine(run);
+  ToggleCapture(run);
+  EXPECT_FALSE(run.info.CaptureOn());
+  EXPECT_FALSE(run.CaptureFile.is_open());
+  ScreenLine("unseen");
+  CaptureLine(run);
+  ToggleCapture(run);
+  ScreenLine("second");
+  CaptureLine(run);
+  ToggleCapture(run);
+  EXPECT_EQ(Slurp("KORCAP.7"), Line("first") + Line("second"));
+}
+
+TEST_F(Capture, SwitchingOnWhereNoFileCanBeMadeIsARunTimeError) {
+  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  EXPECT_THROW(ToggleCapture(run), dos::ProgramExit);
+}
+
+TEST_F(Capture, LogLinesAreTimeStampedAndAppended) {
+  door.clock.Set({2026, 12, 22, 14, 5, 9, 0});
+  WriteLog(run, "Sysop started linechat.");
+  door.clock.Set({2026, 12, 22, 14, 7, 0, 55});
+  WriteLog(run, "Sysop ended linechat.");
+  EXPECT_EQ(Slurp("LOG7.TXT"),
+            "14:05:09  Sysop started linechat.\r\n14:07:00  Sysop ended linechat.\r\n");
+}
+
+TEST_F(Capture, LogKeepsALongMessageWhole) {
+  door.clock.Set({2026, 12, 22, 9, 0, 0, 0});
+  std::string message(255, 'm');
+  WriteLog(run, message);
+  EXPECT_EQ(Slurp("LOG7.TXT"), "09:00:00  " + message + "\r\n");
+}
+
+TEST_F(Capture, LocalOnlyRunsWriteNoLog) {
+  run.info.SetBool(DoorInfo::kLocalOnly, true);
+  WriteLog(run, "Sysop started splitchat.");
+  EXPECT_FALSE(fs::exists(dir / "LOG7.TXT"));
+  WriteFile("LOG7.TXT", "kept\r\n");
+  WriteLog(run, "Sysop ended splitchat.");
+  EXPECT_EQ(Slurp("LOG7.TXT"), "kept\r\n");
+}
+
+TEST_F(Capture, LogErrorsAreIgnored) {
+  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  EXPECT_NO_THROW(WriteLog(run, "Sysop started linechat."));
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,128 @@
+// Display files: the variant chosen for the caller (a .PCB file for everyone, else the
+// .ANS or .ASC of the caller's graphics mode; a name ending in ALL replaced by the
+// caller's access group), shown through the output path with paging and stop.
+#include "kit/files/display_file.h"
+
+#include "kit/core/startup.h"
+#include "kit/files/byte_reader.h"
+#include "kit/output/output.h"
+#include "platform/dos/dos_file.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr std::uint8_t kEsc = 27;
+
+bool AnyVariantExists(DoorRun& run, const text::Str& base) {
+  return FileExists(run, base + ".PCB") || FileExists(run, base + ".ANS") ||
+         FileExists(run, base + ".ASC");
+}
+
+bool EndsInAll(const text::Str& path) {
+  return path.size() >= 3 && text::UpperCase(path.Copy(path.size() - 2, 3)) == "ALL";
+}
+
+// The last component of the path holds a dot.
+bool HasExtension(const text::Str& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    unsigned char c = path[i - 1];
+    if (c == '.') return true;
+    if (c == '\\' || c == '/' || c == ':') return false;
+  }
+  return false;
+}
+
+// A name ending in ALL: the file display prefers the access group's file when one exists;
+// the plain display keeps the ALL file when one exists.
+text::Str ChooseAllFile(DoorRun& run, const text::Str& path, bool plain) {
+  if (!EndsInAll(path)) return path;
+  text::Str candidate = path.Copy(1, path.size() - 3) + run.info.AccessGroup();
+  if (plain) return AnyVariantExists(run, path) ? path : candidate;
+  return AnyVariantExists(run, candidate) ? candidate : path;
+}
+
+text::Str ChooseFile(DoorRun& run, const text::Str& name, bool plain) {
+  text::Str path = ChooseAllFile(run, name, plain);
+  if (HasExtension(path)) return path;
+  if (FileExists(run, path + ".PCB")) return path + ".PCB";
+  return path + "." + run.info.GraphicsMode();
+}
+
+void NoteStop(DoorRun& run, bool& stop) {
+  DoorState& state = run.state();
+  if (state.StopDisplay) {
+    state.StopDisplay = false;
+    stop = true;
+  }
+}
+
+void ShowChunk(DoorRun& run, text::Str& chunk) {
+  if (!chunk.empty()) Print(run, chunk);
+  chunk.clear();
+}
+
+// One line up to a carriage return, control-Z or the end, in chunks of at most 255
+// characters; an ESC starts a new chunk, so an escape sequence is handed on from its
+// start. Line feeds never show. Returns whether the line held anything.
+bool ShowLine(DoorRun& run, ByteReader& file) {
+  text::Str chunk;
+  bool any = false;
+  std::uint8_t c = 0;
+  while (file.Get(c) && c != kCr) {
+    if (c == kLf) continue;
+    any = true;
+    if (c == kEsc) ShowChunk(run, chunk);
+    chunk.push_back(static_cast<char>(c));
+    if (chunk.size() == text::Str::kCapacity) ShowChunk(run, chunk);
+  }
+  ShowChunk(run, chunk);
+  return any;
+}
+
+void SwitchPagingOn(DoorRun& run) {
+  DoorState& state = run.state();
+  if (!state.PagingOn) state.LineCounter = 1;
+  state.PagingOn = true;
+}
+
+}  // namespace
+
+bool DisplayFile(DoorRun& run, const text::Str& name) {
+  text::Str path = ChooseFile(run, name, false);
+  ByteReader file;
+  bool opened = file.Open(run.dos, path.view());
+  bool stop = false;
+  bool first_line = true;
+  while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
+    bool shown = ShowLine(run, file);
+    // A file that starts with an empty line does not start with a blank line on screen.
+    if (!file.Eof() && (shown || !first_line)) PrintLn(run, "");
+    first_line = false;
+    NoteStop(run, stop);
+  }
+  file.Close();
+  SwitchPagingOn(run);
+  return opened;
+}
+
+bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
+  text::Str path = ChooseFile(run, name, true);
+  dos::TextFile file;
+  bool opened = file.OpenRead(run.dos, path.view()) == dos::kOk;
+  bool stop = false;
+  while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
+    text::Str line;
+    int error = file.ReadLine(line);
+    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    PrintPlainLn(run, line);
+    NoteStop(run, stop);
+  }
+  if (opened) file.Close();
+  run.state().PagingOn = true;
+  return opened;
+}
+
+}  // namespace kit

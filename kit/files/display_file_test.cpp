@@ -1,0 +1,269 @@
+#include "kit/files/display_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/input/wait_testing.h"
+#include "kit/testing/test_door.h"
+#include "platform/dos/temp_dir_for_tests.h"
+
+namespace kit {
+namespace {
+
+using testing::ScreenRow;
+using testing::ScreenText;
+
+struct DisplayTest : ::testing::Test {
+  DisplayTest() {
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+    door.run.info.SetStr(DoorInfo::kAccessGroup, 3, "12");
+    door.run.info.SetU8(DoorInfo::kPageLength, 24);
+    // A key wait with no key ends the run (inactivity) instead of spinning for ever.
+    door.machine.AttachWaiter(&waiter);
+    testing::GiveTime(door.run, 3600);
+  }
+  void Mode(const char* mode) { door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, mode); }
+  text::Str Path(const std::string& name) { return text::Str(dir.path() + "\\" + name); }
+  bool Shows(const std::string& s) { return ScreenText(door.machine).find(s) != std::string::npos; }
+  DoorState& state() { return door.run.state(); }
+
+  dos::testing::TempDir dir;
+  kit::testing::TestDoor door;
+  testing::ClockAdvancingWaiter waiter{door.clock, 1000};
+};
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> files;  // each file holds its own name as its text
+  const char* mode;
+  const char* path;
+  bool plain;
+  const char* shown;  // the file whose text is on the screen, or "" for none
+};
+
+class FileChoice : public DisplayTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(FileChoice, ShowsTheVariantForTheCaller) {
+  const ChoiceCase& c = GetParam();
+  for (const std::string& f : c.files) dir.Write(f, "<" + f + ">\r\n");
+  Mode(c.mode);
+  bool opened =
+      c.plain ? DisplayFilePlain(door.run, Path(c.path)) : DisplayFile(door.run, Path(c.path));
+  std::string screen = ScreenText(door.machine);
+  EXPECT_EQ(opened, *c.shown != 0);
+  if (*c.shown) {
+    EXPECT_NE(screen.find(std::string("<") + c.shown + ">"), std::string::npos);
+  }
+  // Exactly one file's text is shown.
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '<'), *c.shown ? 1 : 0);
+}
+
+const std::vector<std::string> kAllThree = {"CHATEND.PCB", "CHATEND.ANS", "CHATEND.ASC"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, FileChoice,
+    ::testing::Values(
+        ChoiceCase{"PcbForAnsCaller", kAllThree, "ANS", "CHATEND", false, "CHATEND.PCB"},
+        ChoiceCase{"PcbForAscCaller", kAllThree, "ASC", "CHATEND", false, "CHATEND.PCB"},
+        ChoiceCase{"AnsWithoutPcb",
+                   {"CHATEND.ANS", "CHATEND.ASC"},
+                   "ANS",
+                   "CHATEND",
+                   false,
+                   "CHATEND.ANS"},
+        ChoiceCase{"AscWithoutPcb",
+                   {"CHATEND.ANS", "CHATEND.ASC"},
+                   "ASC",
+                   "CHATEND",
+                   false,
+                   "CHATEND.ASC"},
+        ChoiceCase{"NoVariantOfTheMode", {"CHATEND.ANS"}, "ASC", "CHATEND", false, ""},
+        ChoiceCase{"ExtensionGivenIsOpenedUnchanged",
+                   {"READ.ME", "READ.ME.PCB"},
+                   "ANS",
+                   "READ.ME",
+                   false,
+                   "READ.ME"},
+        ChoiceCase{"GroupFileWhenAnyVariantExists",
+                   {"NEWSALL.ANS", "NEWS12.ASC", "NEWS12.PCB"},
+                   "ANS",
+                   "NEWSALL",
+                   false,
+                   "NEWS12.PCB"},
+        ChoiceCase{
+            "GroupTestIgnoresTheMode", {"NEWSALL.ANS", "NEWS12.ASC"}, "ANS", "NEWSALL", false, ""},
+        ChoiceCase{"AllFileWithoutGroupFile",
+                   {"NEWSALL.ANS", "NEWS13.ANS"},
+                   "ANS",
+                   "NEWSALL",
+                   false,
+                   "NEWSALL.ANS"},
+        ChoiceCase{"AllInSmallLetters", {"NEWS12.ANS"}, "ANS", "newsall", false, "NEWS12.ANS"},
+        ChoiceCase{"PlainKeepsTheAllFile",
+                   {"NEWSALL.ASC", "NEWS12.ASC"},
+                   "ASC",
+                   "NEWSALL",
+                   true,
+                   "NEWSALL.ASC"},
+        ChoiceCase{"PlainTakesTheGroupFileOnlyWithoutAllFile",
+                   {"NEWS12.ASC"},
+                   "ASC",
+                   "NEWSALL",
+                   true,
+                   "NEWS12.ASC"},
+        ChoiceCase{
+            "PlainPrefersPcb", {"NOTIME.PCB", "NOTIME.ASC"}, "ASC", "NOTIME", true, "NOTIME.PCB"},
+        ChoiceCase{"MissingFile", {}, "ANS", "NOTHERE", false, ""},
+        ChoiceCase{"MissingFilePlain", {}, "ANS", "NOTHERE", true, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DisplayTest, MissingFileStillSwitchesPagingOn) {
+  state().PagingOn = false;
+  state().LineCounter = 9;
+  EXPECT_FALSE(DisplayFile(door.run, Path("NONE")));
+  EXPECT_TRUE(state().PagingOn);
+  EXPECT_EQ(state().LineCounter, 1);
+
+  // Paging already on: the line count is left alone.
+  state().LineCounter = 9;
+  DisplayFile(door.run, Path("NONE"));
+  EXPECT_EQ(state().LineCounter, 9);
+
+  state().PagingOn = false;
+  EXPECT_FALSE(DisplayFilePlain(door.run, Path("NONE")));
+  EXPECT_TRUE(state().PagingOn);
+  EXPECT_EQ(state().LineCounter, 9);
+}
+
+TEST_F(DisplayTest, LineFeedsAloneNeverEndALine) {
+  dir.Write("LF.ASC", "one\ntwo\nthree\n");
+  DisplayFile(door.run, Path("LF"));
+  EXPECT_EQ(ScreenRow(door.machine, 1), "onetwothree");
+  EXPECT_EQ(ScreenRow(door.machine, 2), "");
+  EXPECT_EQ(door.machine.console.WhereY(), 1);
+}
+
+TEST_F(DisplayTest, EmptyLineInTheMiddleShowsButAnEmptyFirstLineDoesNot) {
+  dir.Write("GAP.ASC", "\r\nfirst\r\n\r\nthird\r\n");
+  DisplayFile(door.run, Path("GAP"));
+  EXPECT_EQ(ScreenRow(door.machine, 1), "first");
+  EXPECT_EQ(ScreenRow(door.machine, 2), "");
+  EXPECT_EQ(ScreenRow(door.machine, 3), "third");
+}
+
+TEST_F(DisplayTest, LastLineWithALineEndGetsOneLineEndAndWithoutNone) {
+  dir.Write("END.ASC", "a\r\nb\r\n");
+  dir.Write("OPEN.ASC", "a\r\nb");
+  DisplayFile(door.run, Path("END"));
+  EXPECT_EQ(door.machine.console.WhereY(), 3);
+  EXPECT_EQ(door.machine.console.WhereX(), 1);
+  DisplayFile(door.run, Path("OPEN"));
+  EXPECT_EQ(ScreenRow(door.machine, 4), "b");
+  EXPECT_EQ(door.machine.console.WhereY(), 4);
+  EXPECT_EQ(door.machine.console.WhereX(), 2);
+}
+
+TEST_F(DisplayTest, ControlZEndsTheFile) {
+  dir.Write("EOF.ASC", "shown\r\nalso\x1ahidden\r\nnever\r\n");
+  DisplayFile(door.run, Path("EOF"));
+  EXPECT_EQ(ScreenRow(door.machine, 2), "also");
+  EXPECT_FALSE(Shows("hidden"));
+  EXPECT_FALSE(Shows("never"));
+}
+
+TEST_F(DisplayTest, LongLineIsShownWholeWithOneLineEnd) {
+  dir.Write("LONG.ASC", std::string(600, 'w') + "\r\nnext\r\n");
+  DisplayFile(door.run, Path("LONG"));
+  // 600 characters fill rows 1 to 7 and 40 columns of row 8; the next line follows.
+  for (int row = 1; row <= 7; ++row) EXPECT_EQ(ScreenRow(door.machine, row), std::string(80, 'w'));
+  EXPECT_EQ(ScreenRow(door.machine, 8), std::string(40, 'w'));
+  EXPECT_EQ(ScreenRow(door.machine, 9), "next");
+}
+
+// The chunks show in how codes are expanded: a code cut by a chunk boundary is no code.
+TEST_F(DisplayTest, LongLineIsHandedOnIn255CharacterChunks) {
+  Mode("ANS");
+  dir.Write("CUT.ANS",
+            std::string(253, '.') + "@X1Fcut\r\n" + std::string(200, '.') + "@X1Fwhole\r\n");
+  DisplayFile(door.run, Path("CUT"));
+  int cut_col = static_cast<int>(ScreenRow(door.machine, 4).find("cut")) + 1;
+  ASSERT_GT(cut_col, 0);
+  EXPECT_NE(door.machine.video.Attr(cut_col, 4), 0x1F);
+  // The same code inside one chunk colours what follows.
+  int whole_col = static_cast<int>(ScreenRow(door.machine, 7).find("whole")) + 1;
+  ASSERT_GT(whole_col, 0);
+  EXPECT_EQ(door.machine.video.Attr(whole_col, 7), 0x1F);
+}
+
+TEST_F(DisplayTest, EscStartsANewChunk) {
+  // Without the break before ESC the code would straddle the 255 boundary.
+  Mode("ANS");
+  dir.Write("ESC.ANS", std::string(250, '.') + "\x1b[0m@X1Fwhole\r\n");
+  DisplayFile(door.run, Path("ESC"));
+  EXPECT_FALSE(Shows("X1F"));
+  std::string row4 = ScreenRow(door.machine, 4);
+  int col = static_cast<int>(row4.find("whole")) + 1;
+  ASSERT_GT(col, 0);
+  EXPECT_EQ(door.machine.video.Attr(col, 4), 0x1F);
+}
+
+TEST_F(DisplayTest, CodesAreExpandedButNotInThePlainVariant) {
+  Mode("ANS");
+  dir.Write("CODE.ANS", "@X1Fblue\r\n");
+  DisplayFile(door.run, Path("CODE"));
+  EXPECT_EQ(ScreenRow(door.machine, 1), "blue");
+  EXPECT_EQ(door.machine.video.Attr(1, 1), 0x1F);
+  DisplayFilePlain(door.run, Path("CODE"));
+  EXPECT_EQ(ScreenRow(door.machine, 2), "@X1Fblue");
+}
+
+TEST_F(DisplayTest, PlainVariantCutsLongLinesAndEndsEveryLine) {
+  dir.Write("P.ASC", std::string(300, 'p') + "\r\nlast");
+  DisplayFilePlain(door.run, Path("P"));
+  EXPECT_EQ(ScreenRow(door.machine, 4), std::string(15, 'p'));
+  EXPECT_EQ(ScreenRow(door.machine, 5), "last");
+  EXPECT_EQ(door.machine.console.WhereY(), 6);
+}
+
+TEST_F(DisplayTest, DisplayAbortShowsNothingAndStillAnswersTrue) {
+  dir.Write("X.ASC", "secret\r\n");
+  state().DisplayAbort = true;
+  EXPECT_TRUE(DisplayFile(door.run, Path("X")));
+  EXPECT_TRUE(DisplayFilePlain(door.run, Path("X")));
+  EXPECT_FALSE(Shows("secret"));
+  EXPECT_TRUE(state().PagingOn);
+}
+
+TEST_F(DisplayTest, NoAtTheMorePromptStopsAfterTheCurrentLine) {
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "line" + std::to_string(i) + "\r\n";
+  dir.Write("MANY.ASC", lines);
+  door.run.info.SetU8(DoorInfo::kPageLength, 5);
+  state().PagingOn = true;
+  state().LineCounter = 1;
+  for (char c : std::string("n\r")) door.machine.keyboard.Push(static_cast<std::uint8_t>(c), 0);
+  DisplayFile(door.run, Path("MANY"));
+  EXPECT_TRUE(Shows("line4"));
+  EXPECT_FALSE(Shows("line5"));
+  EXPECT_FALSE(state().StopDisplay);  // consumed by the display
+}
+
+TEST_F(DisplayTest, StopFlagAlsoStopsThePlainVariant) {
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "line" + std::to_string(i) + "\r\n";
+  dir.Write("MANY.ASC", lines);
+  door.run.info.SetU8(DoorInfo::kPageLength, 5);
+  state().PagingOn = true;
+  state().LineCounter = 1;
+  state().StopDisplay = true;
+  DisplayFilePlain(door.run, Path("MANY"));
+  EXPECT_TRUE(Shows("line1"));
+  EXPECT_FALSE(Shows("line2"));
+  EXPECT_FALSE(state().StopDisplay);
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,328 @@
+#include "kit/output/ansi_screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kit/output/local_screen.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::size_t kMaxSequence = 50;  // longer sequences are drawn literally
+constexpr int kColumns = 80;
+constexpr int kTabStop = 8;
+
+// ANSI colours 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
+constexpr std::array<std::uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t kBright = 8;
+constexpr std::uint8_t kBlinking = 16;
+
+pc::Console& Con(DoorRun& run) {
+  return run.machine.console;
+}
+int WindowRows(const pc::Console& c) {
+  return c.window_bottom() - c.window_top() + 1;
+}
+bool IsDigit(std::uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// The pending sequence followed by `ch` is drawn as text and dropped.
+void EmitAndDrop(DoorRun& run, std::uint8_t ch) {
+  text::Str literal = run.ansi.pendingSequence;
+  literal.push_back(static_cast<char>(ch));
+  run.ansi.pendingSequence.clear();
+  AnsiEmitLiteral(run, literal);
+}
+
+std::int16_t CountOrOne(DoorRun& run, std::uint8_t final_char) {
+  std::int16_t n = AnsiNextParam(run, final_char);
+  return n == -1 ? 1 : n;
+}
+
+// Each command takes its parameters first: a parameter that is drawn literally moves the
+// cursor before the command reads it.
+void CursorUp(DoorRun& run, std::uint8_t final_char) {
+  int n = CountOrOne(run, final_char);
+  pc::Console& c = Con(run);
+  int y = c.WhereY();
+  c.GotoXY(c.WhereX(), y - n >= 1 ? y - n : 1);
+}
+
+void CursorDown(DoorRun& run, std::uint8_t final_char) {
+  int n = CountOrOne(run, final_char);
+  pc::Console& c = Con(run);
+  c.GotoXY(c.WhereX(), std::min(c.WhereY() + n, WindowRows(c)));
+}
+
+void CursorForward(DoorRun& run, std::uint8_t final_char) {
+  int n = CountOrOne(run, final_char);
+  pc::Console& c = Con(run);
+  c.GotoXY(std::min(c.WhereX() + n, kColumns), c.WhereY());
+}
+
+void CursorBack(DoorRun& run, std::uint8_t final_char) {
+  int n = CountOrOne(run, final_char);
+  pc::Console& c = Con(run);
+  c.GotoXY(std::max(c.WhereX() - n, 1), c.WhereY());
+}
+
+// Rows beyond the caller's screen length are not addressable; rows below the window
+// leave the cursor where it is (the console ignores them).
+void CursorPosition(DoorRun& run, std::uint8_t final_char) {
+  int row = std::max<int>(AnsiNextParam(run, final_char), 1);
+  int col = std::max<int>(AnsiNextParam(run, final_char), 1);
+  if (col > kColumns || row > run.info.PageLength()) return;
+  Con(run).GotoXY(col, row);
+}
+
+void BlankRows(pc::Console& c, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    c.GotoXY(1, row);
+    c.ClrEol();
+  }
+}
+
+void EraseDisplay(DoorRun& run, std::uint8_t final_char) {
+  std::int16_t n = AnsiNextParam(run, final_char);
+  pc::Console& c = Con(run);
+  if (n == 2) {
+    c.TextBackground(0);
+    ClearLocalScreen(run);
+    return;
+  }
+  if (n != 0 && n != 1) return;
+  c.TextBackground(0);
+  int x = c.WhereX();
+  int y = c.WhereY();
+  if (n == 0)
+    BlankRows(c, y, std::min<int>(run.info.PageLength(), WindowRows(c)));
+  else
+    BlankRows(c, 1, y);
+  c.GotoXY(x, y);
+}
+
+// Parameters are not read: every form erases to the end of the row.
+void EraseLine(DoorRun& run, std::uint8_t) {
+  pc::Console& c = Con(run);
+  c.TextBackground(0);
+  c.ClrEol();
+}
+
+void ResetAttributes(AnsiState& a) {
+  a.foreground = 7;
+  a.background = 0;
+  a.bold = a.blink = a.reverse = false;
+}
+
+void ApplyRendition(AnsiState& a, std::int16_t n) {
+  switch (n) {
+    case 0:
+      ResetAttributes(a);
+      return;
+    case 1:
+      a.bold = true;
+      break;
+    case 5:
+      a.blink = true;
+      break;
+    case 7:
+      a.reverse = true;
+      break;
+    default:
+      if (n < 30 || n > 47) return;
+      // 38 and 39 name no colour but still mark the attributes as changed.
+      if (n <= 37) a.foreground = kAnsiToPc[n - 30];
+      if (n >= 40) a.background = kAnsiToPc[n - 40];
+      break;
+  }
+  a.changed = true;
+}
+
+void SelectRendition(DoorRun& run, std::uint8_t final_char) {
+  AnsiState& a = run.ansi;
+  if (a.pendingSequence == "\x1b[") ResetAttributes(a);
+  for (std::int16_t n; (n = AnsiNextParam(run, final_char)) != -1;) ApplyRendition(a, n);
+}
+
+void SaveCursor(DoorRun& run, std::uint8_t) {
+  run.ansi.savedRow = static_cast<std::int16_t>(Con(run).WhereY());
+  run.ansi.savedColumn = static_cast<std::int16_t>(Con(run).WhereX());
+}
+
+// Each save serves one restore.
+void RestoreCursor(DoorRun& run, std::uint8_t) {
+  AnsiState& a = run.ansi;
+  if (a.savedRow != -1) Con(run).GotoXY(a.savedColumn, a.savedRow);
+  a.savedRow = a.savedColumn = -1;
+}
+
+using Command = void (*)(DoorRun&, std::uint8_t final_char);
+
+constexpr std::array<Command, 128> MakeCommands() {
+  std::array<Command, 128> t{};
+  t['A'] = CursorUp;
+  t['B'] = CursorDown;
+  t['C'] = CursorForward;
+  t['D'] = CursorBack;
+  t['H'] = CursorPosition;
+  t['f'] = CursorPosition;
+  t['J'] = EraseDisplay;
+  t['K'] = EraseLine;
+  t['m'] = SelectRendition;
+  t['s'] = SaveCursor;
+  t['u'] = RestoreCursor;
+  return t;
+}
+constexpr std::array<Command, 128> kCommands = MakeCommands();
+
+Command CommandFor(std::uint8_t ch) {
+  return ch < kCommands.size() ? kCommands[ch] : nullptr;
+}
+
+// The stored colours take the pending attributes. Reverse exchanges the stored values
+// themselves, so each later application while it is set exchanges them again.
+void ApplyAttributes(AnsiState& a) {
+  if (a.bold) a.foreground |= kBright;
+  if (a.blink) a.foreground |= kBlinking;
+  if (a.reverse) std::swap(a.foreground, a.background);
+  a.changed = false;
+}
+
+void Backspace(pc::Console& c) {
+  int x = c.WhereX();
+  int y = c.WhereY();
+  if (x > 1) {
+    c.GotoXY(x - 1, y);
+    c.Write(' ');
+    c.GotoXY(x - 1, y);
+  } else if (y > 1) {
+    c.GotoXY(kColumns, y - 1);
+    c.Write(' ');  // wraps; the cursor is put back on the blanked cell
+    c.GotoXY(kColumns, y - 1);
+  }
+}
+
+// Stops at columns 8, 16, ..., 72; from column 72 on a tab starts a new row.
+void Tab(pc::Console& c) {
+  int x = c.WhereX();
+  if (x < kColumns) {
+    do ++x;
+    while (x % kTabStop != 0);
+    if (x != kColumns) {
+      c.GotoXY(x, c.WhereY());
+      return;
+    }
+  }
+  c.Write(13);
+  c.Write(10);
+}
+
+}  // namespace
+
+void AnsiReset(DoorRun& run) {
+  run.ansi = AnsiState{};
+}
+
+void AnsiPutChar(DoorRun& run, std::uint8_t ch) {
+  text::Str& seq = run.ansi.pendingSequence;
+  if (seq.empty()) {
+    if (ch == kEsc)
+      seq.push_back(static_cast<char>(kEsc));
+    else
+      AnsiOutChar(run, ch);
+    return;
+  }
+  // A second ESC closes the open sequence as text and opens nothing.
+  if (ch == kEsc) return EmitAndDrop(run, ch);
+  if (seq.size() == 1) {
+    if (ch == '[')
+      seq.push_back('[');
+    else
+      EmitAndDrop(run, ch);
+    return;
+  }
+  if (ch == '[') return EmitAndDrop(run, ch);
+  if (Command command = CommandFor(ch)) {
+    command(run, ch);
+    seq.clear();
+    return;
+  }
+  if (IsDigit(ch) || ch == ';') {
+    seq.push_back(static_cast<char>(ch));
+    if (seq.size() > kMaxSequence) {
+      text::Str literal = seq;
+      seq.clear();
+      AnsiEmitLiteral(run, literal);
+    }
+    return;
+  }
+  EmitAndDrop(run, ch);
+}
+
+void AnsiOutChar(DoorRun& run, std::uint8_t ch) {
+  AnsiState& a = run.ansi;
+  if (a.changed) ApplyAttributes(a);
+  pc::Console& c = Con(run);
+  c.TextColor(a.foreground);
+  c.TextBackground(a.background);
+  switch (ch) {
+    case 7:  // the local screen makes no sound
+      return;
+    case 8:
+      Backspace(c);
+      return;
+    case 9:
+      Tab(c);
+      return;
+    case 10:
+    case 13:
+      c.TextBackground(0);
+      c.Write(ch);
+      return;
+    case 11:
+      c.GotoXY(1, 1);
+      return;
+    case 12:
+      c.TextBackground(0);
+      ClearLocalScreen(run);
+      return;
+    default:
+      c.Write(ch);
+  }
+}
+
+void AnsiEmitLiteral(DoorRun& run, const text::Str& s) {
+  for (unsigned char ch : s) AnsiOutChar(run, ch);
+}
+
+std::int16_t AnsiNextParam(DoorRun& run, std::uint8_t final_char) {
+  text::Str& seq = run.ansi.pendingSequence;
+  constexpr std::size_t kFirst = 3;  // 1-based position after ESC "["
+  std::string_view params = seq.size() >= kFirst ? seq.view().substr(kFirst - 1) : "";
+  if (std::none_of(params.begin(), params.end(), [](char ch) { return IsDigit(ch); })) return -1;
+  if (params.front() == ';') {
+    seq.Delete(kFirst, 1);  // an empty field counts as 0
+    return 0;
+  }
+  std::size_t digits = 0;
+  while (digits < params.size() && IsDigit(params[digits])) ++digits;
+  if (digits >= 3) {
+    text::Str literal = seq;
+    literal.push_back(static_cast<char>(final_char));
+    seq.clear();
+    AnsiEmitLiteral(run, literal);
+    return -1;
+  }
+  std::int16_t value = 0;
+  for (std::size_t i = 0; i < digits; ++i)
+    value = static_cast<std::int16_t>(value * 10 + (params[i] - '0'));
+  bool separator = digits < params.size() && params[digits] == ';';
+  seq.Delete(kFirst, digits + (separator ? 1 : 0));
+  return value;
+}
+
+}  // namespace kit

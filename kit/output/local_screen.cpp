@@ -1,0 +1,22 @@
+#include "kit/output/local_screen.h"
+
+#include "kit/sysop/status_bar.h"
+
+namespace kit {
+
+// The bar's rows are spared while it is shown; the cursor ends at the window's top left
+// either way (the bar's redraw puts back the cursor it found).
+void ClearLocalScreen(DoorRun& run) {
+  pc::Console& c = run.machine.console;
+  int rows = run.state().ScreenRows;
+  if (run.info.StatusBarShown()) {
+    c.ClrScr();
+    c.Window(1, 3, 80, rows);
+    DrawStatusBar(run);
+  } else {
+    c.Window(1, 1, 80, rows);
+    c.ClrScr();
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,162 @@
+// The watch kept while the door waits: carrier (and the host's word that the caller is
+// gone), the minute tick that runs timed events, the incoming-call alert of a local
+// session, and the caller's time left.
+#include "kit/supervision/watchdog.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "kit/comm/comm.h"
+#include "kit/core/shutdown.h"
+#include "kit/core/string_table.h"
+#include "kit/files/display_file.h"
+#include "kit/output/output.h"
+#include "kit/supervision/events.h"
+#include "kit/sysop/status_bar.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint8_t kIncomingCallPage = 16;
+constexpr int kAlertPasses = 10;
+constexpr std::uint16_t kAlertToneHz = 100;
+constexpr std::uint8_t kBorderFlash = 255;
+constexpr std::int32_t kWarningSeconds = 180;
+constexpr std::int16_t kTimeWarningString = 200;
+
+text::Str TextDir(DoorRun& run) {
+  return run.config.TextDir(run.info.Language());
+}
+
+// Carrier is watched only on a node with a port speed and a caller on the line; the
+// host's hang-up or termination signal ends any run, a local one too.
+void WatchCarrier(DoorRun& run) {
+  bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
+  if (carrier_lost || run.machine.CallerGone()) CloseDoor(run, 0, "Lost carrier", true);
+}
+
+void RunDueEvent(DoorRun& run, const text::Str& now_hm) {
+  DoorState& state = run.state();
+  if (state.NextEvent.time.view() != now_hm.view() || state.LastEvent.time.view() == now_hm.view())
+    return;
+  EventAction(run);
+  RunEvents(run);
+  DrawStatusBar(run);
+  if (state.ForcedLogoffPending) {
+    DisplayFile(run, TextDir(run) + "\\LOGOFF");
+    CloseDoor(run, 0, "Forced logoff", true);
+  }
+}
+
+// The event check runs on the first pass of each clock minute. The minute is noted before
+// the event runs, so a key wait inside the event (a more-prompt of its file) does not tick again.
+void MinuteTick(DoorRun& run) {
+  dos::DateTime now = run.machine.Now();
+  auto minute = static_cast<std::uint16_t>(now.minute);
+  std::optional<std::uint16_t>& last = run.state().LastTickMinute;
+  if (last && *last == minute) return;
+  last = minute;
+  RunDueEvent(run, text::TimeHM(now));
+}
+
+// Lights by pass: Caps, then Scroll, then Num, each switching the previous one off.
+void AlertLights(DoorRun& run, int pass) {
+  switch (pass % 3) {
+    case 1:
+      SetCapsLight(run, true);
+      SetNumLight(run, false);
+      break;
+    case 2:
+      SetScrollLight(run, true);
+      SetCapsLight(run, false);
+      break;
+    default:
+      SetNumLight(run, true);
+      SetScrollLight(run, false);
+      break;
+  }
+}
+
+void FlashAlert(DoorRun& run) {
+  for (int pass = 1; pass <= kAlertPasses; ++pass) {
+    SetBorderColor(run, pass % 2 == 0 ? kBorderFlash : 0);
+    if (run.config.AlertTone()) run.machine.speaker.Sound(kAlertToneHz);
+    AlertLights(run, pass);
+    bool key_waiting = run.machine.keyboard.KeyPressed();
+    run.machine.speaker.NoSound();
+    if (key_waiting) break;
+  }
+}
+
+void IncomingCallAlert(DoorRun& run) {
+  if (!run.info.LocalOnly() || !ComRinging(run) || !run.config.WatchRing()) return;
+  run.state().StatusPage = kIncomingCallPage;
+  DrawStatusBar(run);
+  if (run.config.AlertFlash()) FlashAlert(run);
+  SetBorderColor(run, 0);
+  SetCapsLight(run, false);
+  SetScrollLight(run, false);
+  SetNumLight(run, false);
+}
+
+void SetLight(DoorRun& run, std::uint8_t bit, bool on) {
+  pc::BiosKeyboard& keyboard = run.machine.keyboard;
+  std::uint8_t flags = keyboard.flags();
+  keyboard.SetFlags(on ? flags | bit : flags & ~bit);
+}
+
+// Time allowed less time used, held to the 32-bit range: a start time that cannot be read
+// counts as the longest time used and must never wrap round to time left.
+std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
+  std::int64_t left = static_cast<std::int64_t>(allowed) - elapsed;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+[[noreturn]] void TimeExpired(DoorRun& run) {
+  DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
+  CloseDoor(run, 0, "Usertime expired", true);
+}
+
+}  // namespace
+
+bool Watchdog(DoorRun& run) {
+  bool local_key = run.machine.keyboard.KeyPressed();
+  WatchCarrier(run);
+  MinuteTick(run);
+  IncomingCallAlert(run);
+  return local_key;
+}
+
+void CheckTimeLeft(DoorRun& run) {
+  DoorState& state = run.state();
+  std::int32_t elapsed =
+      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
+  std::int32_t left = SecondsLeft(state.SecondsAllowed, elapsed);
+  run.info.SetSecondsLeft(left);
+  if (left < 1) TimeExpired(run);
+  if (left < kWarningSeconds && !state.TimeWarningGiven) {
+    // Marked first: the warning's own output may wait at a more-prompt, which checks again.
+    state.TimeWarningGiven = true;
+    PrintLn(run, "");
+    PrintLn(run, GetStr(run, kTimeWarningString));
+    Print(run, " ");
+  }
+}
+
+void SetBorderColor(DoorRun& run, std::uint8_t colour) {
+  run.machine.video.SetBorder(colour);
+}
+
+void SetCapsLight(DoorRun& run, bool on) {
+  SetLight(run, pc::BiosKeyboard::kCapsLock, on);
+}
+void SetNumLight(DoorRun& run, bool on) {
+  SetLight(run, pc::BiosKeyboard::kNumLock, on);
+}
+void SetScrollLight(DoorRun& run, bool on) {
+  SetLight(run, pc::BiosKeyboard::kScrollLock, on);
+}
+
+}  // namespace kit

@@ -1,0 +1,27 @@
+#include "kit/input/input.h"
+#include "kit/supervision/sysop_keys.h"
+#include "kit/sysop/chat.h"
+#include "kit/sysop/status_bar.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
+constexpr std::uint8_t kScanF1 = 0x3B;
+constexpr std::uint8_t kEsc = 27;
+
+}  // namespace
+
+std::uint8_t ChatGetKey(DoorRun& run) {
+  run.state().LineCounter = 1;
+  std::uint8_t key = WaitKey(run);
+  if (key != 0 || run.state().KeySource != kFromSysop) return key;
+  // A local extended key: its scan code is still waiting in the keyboard buffer.
+  std::uint8_t scan = run.machine.keyboard.ReadKey();
+  SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
+  DrawStatusBar(run);
+  // F1 ends the chat; no other sysop key reaches it as a character.
+  return scan == kScanF1 ? kEsc : 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,214 @@
+// The split-screen chat: the sysop types in the upper half of the screen, the caller in
+// the lower half, each half wrapping and scrolling on its own. The text is placed with
+// cursor sequences, so the caller's screen shows the same picture as the sysop's.
+#include "kit/comm/comm.h"
+#include "kit/core/startup.h"
+#include "kit/files/capture.h"
+#include "kit/files/display_file.h"
+#include "kit/input/input.h"
+#include "kit/output/output.h"
+#include "kit/supervision/sysop_keys.h"
+#include "kit/supervision/watchdog.h"
+#include "kit/sysop/chat.h"
+#include "kit/sysop/chat_common.h"
+#include "kit/sysop/status_bar.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint8_t kChatNodeStatus = 17;
+constexpr std::uint8_t kFirstColumn = 2, kWrapColumn = 78;
+constexpr std::uint8_t kHalfWidth = kWrapColumn - kFirstColumn + 1;  // 77 typing columns
+constexpr std::int16_t kNameColumn = 60, kNameWidth = 13;
+constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
+constexpr std::uint8_t kScanF1 = 0x3B, kScanAltV = 0x2F, kScanAltR = 0x13, kScanAltQ = 0x10;
+
+struct SplitHalf {
+  SplitHalf(std::uint8_t first, std::uint8_t last) : first_row(first), last_row(last) {}
+  std::uint8_t first_row, last_row;  // the half's typing rows
+  std::uint8_t column = kFirstColumn;
+  std::uint8_t row = first_row;
+  text::PString<80> previous;  // the half's last completed line
+  text::PString<80> current;   // its current line; the column is its length + 2
+};
+
+struct SplitChatState {
+  SplitHalf sysop{2, 10};
+  SplitHalf caller{12, 21};
+  ChatSide side = ChatSide::kCaller;
+  ChatSide previous_side = ChatSide::kSysop;
+  text::Str prefix;
+  bool done = false;
+  bool pending = false;
+  std::uint8_t pending_char = 0;
+
+  SplitHalf& Half(ChatSide s) { return s == ChatSide::kSysop ? sysop : caller; }
+};
+
+std::size_t WordCount(const text::Str& s) {
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != ' ' && (i == 0 || s[i - 1] == ' ')) ++words;
+  }
+  return words;
+}
+
+// Blanks the half and shows its last two lines on its first two rows; typing goes on
+// below them.
+void ScrollHalf(DoorRun& run, SplitHalf& half, const text::Str& prefix) {
+  for (std::uint8_t r = half.first_row; r <= half.last_row; ++r) {
+    GotoXY(run, kFirstColumn, r);
+    Print(run, text::Str::Repeat(' ', kHalfWidth));
+  }
+  GotoXY(run, kFirstColumn, half.first_row);
+  Print(run, prefix + half.previous);
+  GotoXY(run, kFirstColumn, half.first_row + 1);
+  Print(run, prefix + half.current);
+  half.column = kFirstColumn;
+  half.row = half.first_row + 2;
+}
+
+void WrapHalf(DoorRun& run, SplitHalf& half, const text::Str& prefix, std::uint8_t ch) {
+  text::Str word;
+  if (ch != ' ' && WordCount(half.current) > 1 && half.current.back() != ' ') {
+    std::size_t last_blank = half.current.view().rfind(' ');
+    word = half.current.Copy(last_blank + 2, half.current.size());
+    GotoXY(run, half.column, half.row);
+    EraseBack(run, static_cast<std::uint8_t>(word.size()));
+    half.current.Truncate(half.current.size() - word.size());
+  }
+  half.column = kFirstColumn;
+  ++half.row;
+  if (half.row > half.last_row) ScrollHalf(run, half, prefix);
+  half.previous = half.current;
+  half.current = word;
+  GotoXY(run, half.column, half.row);
+  Print(run, prefix + word);
+  half.column = static_cast<std::uint8_t>(word.size() + kFirstColumn);
+}
+
+void HandleChar(DoorRun& run, SplitHalf& half, const text::Str& prefix, std::uint8_t ch) {
+  if (ch == kBs) {
+    if (half.column > kFirstColumn) {
+      GotoXY(run, half.column, half.row);
+      EraseBack(run, 1);
+      --half.column;
+      half.current.pop_back();
+    }
+    return;
+  }
+  if (ch == kCr) {
+    half.column = kFirstColumn;
+    ++half.row;
+    GotoXY(run, half.column, half.row);
+    return;
+  }
+  if (half.column > kWrapColumn) WrapHalf(run, half, prefix, ch);
+  GotoXY(run, half.column, half.row);
+  ++half.column;
+  half.current += static_cast<char>(ch);
+  Print(run, prefix + static_cast<char>(ch));
+}
+
+void ShowFrame(DoorRun& run) {
+  DisplayFile(run, ChatTextDir(run) + "\\SPLIT");
+}
+
+void StartSplitChat(DoorRun& run, SplitChatState& chat) {
+  WriteLog(run, "Sysop started splitchat.");
+  WriteNodeStatus(run, kChatNodeStatus, "");
+  run.state().PagingOn = false;
+  run.info.SetBool(DoorInfo::kPageRequest, false);
+  DrawStatusBar(run);
+  ShowFrame(run);
+  GotoXY(run, kNameColumn, 11);
+  Print(run, text::FitText(run.config.SysopName(), kNameWidth, true));
+  GotoXY(run, kNameColumn, 22);
+  Print(run, text::FitText(run.info.UserName(), kNameWidth, true));
+  run.state().PagingOn = false;  // the frame's display switched it on
+  chat.prefix = ChatColourPrefix(run, chat.side);
+}
+
+// Only ESC, F1, Alt-V, Alt-R and Alt-Q act here; every other extended key does nothing.
+void LocalExtendedKey(DoorRun& run, SplitChatState& chat, std::uint8_t scan) {
+  switch (scan) {
+    case kScanF1:
+      chat.done = true;
+      break;
+    case kScanAltV:
+      // The sysop-key action of Alt-V (the local file view), then the frame again.
+      SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
+      ShowFrame(run);
+      break;
+    case kScanAltR:
+      ShowFrame(run);
+      break;
+    case kScanAltQ:
+      ToggleCapture(run);
+      DrawStatusBar(run);
+      break;
+    default:
+      break;
+  }
+}
+
+void PollKeys(DoorRun& run, SplitChatState& chat) {
+  if (Watchdog(run)) {
+    // Read straight from the keyboard: the sysop-key readers are not used here.
+    std::uint8_t key = run.machine.keyboard.ReadKey();
+    if (key == kEsc) {
+      chat.done = true;
+    } else if (key == 0) {
+      LocalExtendedKey(run, chat, run.machine.keyboard.ReadKey());
+    } else if (IsChatChar(key)) {
+      chat.pending = true;
+      chat.pending_char = key;
+    }
+    chat.previous_side = chat.side;
+    chat.side = ChatSide::kSysop;
+  }
+  if (ComCharReady(run) && !run.info.LocalOnly()) {
+    std::uint8_t key = WaitKey(run);
+    chat.pending = IsChatChar(key);
+    chat.pending_char = key;
+    chat.previous_side = chat.side;
+    chat.side = ChatSide::kCaller;
+  }
+}
+
+void TypeChar(DoorRun& run, SplitChatState& chat, std::uint8_t ch) {
+  SplitHalf& half = chat.Half(chat.side);
+  HandleChar(run, half, chat.prefix, ch);
+  if (half.row > half.last_row) ScrollHalf(run, half, chat.prefix);
+  if (ch == kCr) {
+    half.previous = half.current;
+    half.current.clear();
+    const SplitHalf& other =
+        chat.Half(chat.side == ChatSide::kSysop ? ChatSide::kCaller : ChatSide::kSysop);
+    GotoXY(run, other.column, other.row);
+  }
+}
+
+}  // namespace
+
+void SplitChat(DoorRun& run) {
+  SplitChatState chat;
+  StartSplitChat(run, chat);
+  while (!chat.done) {
+    PollKeys(run, chat);
+    if (chat.side != chat.previous_side) {
+      chat.prefix = ChatColourPrefix(run, chat.side);
+      chat.previous_side = chat.side;
+    }
+    if (chat.pending) {
+      chat.pending = false;
+      TypeChar(run, chat, chat.pending_char);
+    }
+  }
+  PrintLn(run, "@CLS@");
+  run.state().PagingOn = true;
+  WriteLog(run, "Sysop ended splitchat.");
+}
+
+}  // namespace kit

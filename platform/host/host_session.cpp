@@ -1,0 +1,312 @@
+#include "platform/host/host_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/dos/drive_map.h"
+#include "platform/dos/program_exit.h"
+#include "platform/host/clock_host.h"
+#include "platform/host/free_memory.h"
+#include "platform/host/host_settings.h"
+#include "platform/host/host_signals.h"
+#include "platform/host/idle_wait_poll.h"
+#include "platform/host/local_keys_file.h"
+#include "platform/host/local_tty.h"
+#include "platform/host/screen_dump.h"
+#include "platform/host/sound_alsa.h"
+#include "platform/host/sound_bell.h"
+#include "platform/host/sound_log.h"
+#include "platform/host/sound_wav.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+constexpr const char* kTtyPath = "/dev/tty";
+
+// A setting that cannot be honoured ends the program before it has done anything.
+[[noreturn]] void Fail(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+std::map<std::string, std::string> ReadEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    std::size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  return env;
+}
+
+class Session {
+ public:
+  Session(int argc, char** argv, const LineSetUp& set_up_lines);
+  ~Session() { Finish(); }
+
+  void Finish();
+  // What a fatal signal or std::terminate still does: the terminal put back and the
+  // dump written, with no allocation.
+  void Emergency();
+
+  dos::Dos dos;
+  HostClock clock;
+  pc::Machine machine{clock};
+
+ private:
+  void ReadSettings(int argc, char** argv);
+  void OpenLocal();
+  void OpenSoundFile();
+  void ChooseLocal();
+  void ChooseSound();
+  void SetUpScreen();
+  void Wire();
+  void RefreshNow();
+  void WriteDump(bool report);
+
+  HostSettings settings_;
+  std::unique_ptr<LineSetup> lines_;
+  std::unique_ptr<TtyTerminal> tty_device_;  // opened, not yet chosen
+  std::unique_ptr<LocalTty> tty_;
+  std::unique_ptr<LocalKeysFile> keys_;
+  std::unique_ptr<pc::SoundSink> sound_;
+  PollWaiter waiter_;
+  std::atomic<bool> dump_written_{false};
+  bool finished_ = false;
+};
+
+Session* active = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+
+void EmergencyEnd() {
+  if (Session* s = active) s->Emergency();
+}
+
+void OnTerminate() {
+  EmergencyEnd();
+  if (previous_terminate) previous_terminate();
+  std::abort();
+}
+
+void GuardProcessExits() {
+  static bool guarded = false;
+  if (guarded) return;
+  guarded = true;
+  previous_terminate = std::set_terminate(OnTerminate);
+  std::atexit(EmergencyEnd);  // an exit() from anywhere still puts the terminal back
+}
+
+Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
+  ReadSettings(argc, argv);
+  OpenLocal();
+  OpenSoundFile();
+  try {
+    lines_ = set_up_lines(machine, dos.env);
+  } catch (const dos::ProgramExit& e) {
+    std::fflush(stderr);
+    std::exit(e.code);
+  }
+  ChooseLocal();
+  ChooseSound();
+  SetUpScreen();
+  signals::Install(EmergencyEnd);
+  Wire();
+  if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
+  active = this;
+  GuardProcessExits();
+}
+
+void Session::ReadSettings(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
+  dos.env = ReadEnvironment();
+  if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
+  if (auto it = dos.env.find("DOORKIT_DRIVES"); it != dos.env.end()) {
+    std::string error = dos::ParseDriveMap(it->second, dos.drives);
+    if (!error.empty()) Fail("DOORKIT_DRIVES: " + error);
+  }
+}
+
+void Session::OpenLocal() {
+  std::string error;
+  switch (settings_.local.kind) {
+    case LocalSetting::Kind::kDefault:
+      tty_device_ = TtyTerminal::Open(kTtyPath, error);
+      break;
+    case LocalSetting::Kind::kTty:
+      tty_device_ = TtyTerminal::Open(kTtyPath, error);
+      if (!tty_device_) Fail("DOORKIT_LOCAL: " + error);
+      break;
+    case LocalSetting::Kind::kKeys:
+      keys_ = LocalKeysFile::Open(settings_.local.path, error);
+      if (!keys_) Fail("DOORKIT_LOCAL: " + error);
+      break;
+    case LocalSetting::Kind::kNone:
+      break;
+  }
+}
+
+void Session::OpenSoundFile() {
+  std::string error;
+  const std::string& path = settings_.sound.path;
+  if (settings_.sound.kind == SoundSetting::Kind::kWav) {
+    sound_ = SoundWav::Open(path, ProcessMonotonicMs, error);
+  } else if (settings_.sound.kind == SoundSetting::Kind::kLog) {
+    sound_ = SoundLog::Open(path, ProcessMonotonicMs, error);
+  } else {
+    return;
+  }
+  if (!sound_) Fail("DOORKIT_SOUND: " + error);
+}
+
+// The terminal is the sysop's only when it is not the caller's line.
+void Session::ChooseLocal() {
+  if (tty_device_ && lines_ && lines_->UsesTerminal(tty_device_->DeviceName(kTtyPath))) {
+    if (settings_.local.kind == LocalSetting::Kind::kTty)
+      Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " is the caller's line");
+    tty_device_.reset();
+  }
+  if (tty_device_)
+    tty_ = std::make_unique<LocalTty>(std::move(tty_device_), machine.video, ProcessMonotonicMs);
+}
+
+void Session::ChooseSound() {
+  auto bell = [this]() -> std::unique_ptr<pc::SoundSink> {
+    if (!tty_) return nullptr;  // a bell needs the sysop's terminal
+    LocalTty* tty = tty_.get();
+    return std::make_unique<SoundBell>([tty] { tty->Bell(); });
+  };
+  switch (settings_.sound.kind) {
+    case SoundSetting::Kind::kAuto:
+      sound_ = OpenAlsaSound();
+      if (!sound_) sound_ = bell();
+      break;
+    case SoundSetting::Kind::kAlsa:
+      sound_ = OpenAlsaSound();
+      if (!sound_)
+        Fail(AlsaAvailable() ? "DOORKIT_SOUND: alsa: no sound device opens"
+                             : "DOORKIT_SOUND: alsa: this build has no ALSA support");
+      break;
+    case SoundSetting::Kind::kBell:
+      sound_ = bell();
+      break;
+    default:
+      break;  // none, or the wav or log file already open
+  }
+}
+
+void Session::SetUpScreen() {
+  int rows = settings_.rows;
+  if (rows == 0) rows = tty_ && tty_->rows() >= 50 ? 50 : 25;
+  machine.video.Reset(rows, false);
+  machine.console.Window(1, 1, pc::TextVideo::kColumns, rows);
+}
+
+void Session::Wire() {
+  if (tty_) {
+    machine.keyboard.AttachSource(tty_.get());
+  } else if (keys_) {
+    machine.keyboard.AttachSource(keys_.get());
+  }
+  machine.speaker.AttachSink(sound_.get());
+  if (tty_ && settings_.sound.kind != SoundSetting::Kind::kNone) {
+    LocalTty* tty = tty_.get();
+    machine.console.SetBell([tty] { tty->Bell(); });
+  }
+  machine.SetCallerGoneProbe(signals::CallerGone);
+  machine.SetFreeMemoryProbe(HostFreeMemoryKb);
+
+  if (tty_) {
+    LocalTty* tty = tty_.get();
+    waiter_.AddInput({tty->fd(), [tty] { tty->Drain(); }, [tty] { return tty->TimeoutLeftMs(); }});
+  }
+  if (keys_ && keys_->poll_fd() >= 0) {
+    LocalKeysFile* keys = keys_.get();
+    waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+  }
+  waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
+  if (lines_) {
+    LineSetup* lines = lines_.get();
+    waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+  }
+  waiter_.SetBeforeWait([this] { RefreshNow(); });
+  waiter_.SetReadyNow(signals::CallerGone);
+  machine.AttachWaiter(&waiter_);
+  clock.SetBeforeSleep([this] { RefreshNow(); });
+
+  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+}
+
+void Session::RefreshNow() {
+  if (!tty_) return;
+  if (signals::TakeResized()) tty_->Resized();
+  tty_->Refresh(true);
+}
+
+void Session::WriteDump(bool report) {
+  if (!settings_.screen_dump || dump_written_.exchange(true)) return;
+  const char* path = settings_.screen_dump->c_str();
+  if (!WriteScreenDump(path, machine.video, machine.keyboard.flags()) && report)
+    std::fprintf(stderr, "DOORKIT_SCREEN_DUMP: %s cannot be written\n", path);
+}
+
+void Session::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (tty_) tty_->Finish();
+  WriteDump(true);
+  machine.speaker.AttachSink(nullptr);
+  sound_.reset();  // a WAV file gets its final header
+  machine.AttachWaiter(nullptr);
+  if (active == this) {
+    active = nullptr;
+    signals::Uninstall();
+  }
+}
+
+void Session::Emergency() {
+  if (tty_) tty_->EmergencyRestore();
+  WriteDump(false);
+}
+
+}  // namespace
+
+struct HostSession::Impl {
+  Impl(int argc, char** argv, const LineSetUp& set_up_lines) : session(argc, argv, set_up_lines) {}
+  Session session;
+};
+
+HostSession::HostSession(int argc, char** argv, LineSetUp set_up_lines)
+    : impl_(std::make_unique<Impl>(argc, argv, set_up_lines)) {}
+
+HostSession::~HostSession() = default;
+
+dos::Dos& HostSession::dos() {
+  return impl_->session.dos;
+}
+pc::Machine& HostSession::machine() {
+  return impl_->session.machine;
+}
+
+int HostSession::Run(const std::function<void()>& body) {
+  int code = 0;
+  try {
+    body();
+  } catch (const dos::ProgramExit& e) {
+    code = e.code;
+  } catch (...) {
+    impl_->session.Finish();
+    throw;
+  }
+  impl_->session.Finish();
+  return code;
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+#include "platform/host/host_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace host::signals {
+namespace {
+
+volatile std::sig_atomic_t caller_gone = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+void (*emergency_hook)() = nullptr;
+std::atomic<bool> emergency_ran{false};
+
+constexpr int kGoneSignals[] = {SIGHUP, SIGTERM};
+// Every signal whose default action ends the process, but the caller-gone ones.
+constexpr int kFatalSignals[] = {SIGINT,    SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,    SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+struct sigaction saved_gone[2], saved_fatal[kFatalCount], saved_pipe, saved_winch;
+
+void Wake() {
+  if (wake_pipe[1] < 0) return;
+  int saved_errno = errno;
+  char b = 1;
+  [[maybe_unused]] ssize_t n = write(wake_pipe[1], &b, 1);
+  errno = saved_errno;
+}
+
+void OnGone(int) {
+  caller_gone = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  resized = 1;
+  Wake();
+}
+
+void OnFatal(int sig) {
+  if (emergency_hook && !emergency_ran.exchange(true)) emergency_hook();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered with the default action once the handler returns
+}
+
+void Set(int sig, void (*handler)(int), struct sigaction* saved) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, saved);
+}
+
+}  // namespace
+
+void Install(void (*emergency)()) {
+  emergency_hook = emergency;
+  emergency_ran = false;
+  caller_gone = 0;
+  resized = 0;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
+  for (int i = 0; i < 2; ++i) Set(kGoneSignals[i], OnGone, &saved_gone[i]);
+  for (int i = 0; i < kFatalCount; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
+  Set(SIGPIPE, SIG_IGN, &saved_pipe);
+  Set(SIGWINCH, OnResize, &saved_winch);
+}
+
+void Uninstall() {
+  for (int i = 0; i < 2; ++i) sigaction(kGoneSignals[i], &saved_gone[i], nullptr);
+  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
+  sigaction(SIGPIPE, &saved_pipe, nullptr);
+  sigaction(SIGWINCH, &saved_winch, nullptr);
+  emergency_hook = nullptr;
+}
+
+bool CallerGone() {
+  return caller_gone != 0;
+}
+
+bool TakeResized() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+int WakeFd() {
+  return wake_pipe[0];
+}
+
+void DrainWake() {
+  char buf[64];
+  while (wake_pipe[0] >= 0 && read(wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+void SimulateHangUp() {
+  OnGone(SIGHUP);
+}
+
+}  // namespace host::signals

@@ -1,0 +1,43 @@
+// The idle wait: when the door's polling loops find nothing, block in poll(2) on every
+// input source at once (the sysop's terminal or key pipe, the caller's lines, the signal
+// pipe) until one is readable or the time is up. A source that has hung up is left out
+// afterwards, so a dead descriptor cannot turn the wait into a spin.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+namespace host {
+
+class PollWaiter : public pc::IdleWaiter {
+ public:
+  struct Input {
+    int fd = -1;
+    std::function<void()> on_readable;                 // takes what is there
+    std::function<std::optional<double>()> due_in_ms;  // needs a look by then, data or not
+  };
+
+  void AddInput(Input input) { inputs_.push_back(std::move(input)); }
+  // The caller's line descriptors, asked at every wait.
+  void SetLines(std::function<std::vector<int>()> lines) { lines_ = std::move(lines); }
+  // Runs before blocking (the screen is brought up to date).
+  void SetBeforeWait(std::function<void()> before) { before_ = std::move(before); }
+  // When true the wait returns at once (the caller is gone: the door should notice).
+  void SetReadyNow(std::function<bool()> ready) { ready_now_ = std::move(ready); }
+
+  bool WaitForInput(int max_ms) override;
+
+ private:
+  std::vector<Input> inputs_;
+  std::function<std::vector<int>()> lines_;
+  std::function<void()> before_;
+  std::function<bool()> ready_now_;
+  std::vector<int> last_lines_;
+  std::set<int> hung_;
+};
+
+}  // namespace host

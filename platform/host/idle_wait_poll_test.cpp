@@ -1,0 +1,88 @@
+#include "platform/host/idle_wait_poll.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace host {
+namespace {
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe2(fd, O_NONBLOCK), 0); }
+  ~Pipe() {
+    for (int f : fd)
+      if (f >= 0) close(f);
+  }
+  void Put(const char* s) { EXPECT_GT(write(fd[1], s, 1), 0); }
+  void CloseWriter() {
+    close(fd[1]);
+    fd[1] = -1;
+  }
+  int fd[2] = {-1, -1};
+};
+
+double ElapsedMs(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+      .count();
+}
+
+TEST(PollWaiter, ReadableInputEndsTheWaitAndIsTaken) {
+  Pipe keys, line;
+  int taken = 0;
+  PollWaiter w;
+  w.AddInput({keys.fd[0],
+              [&] {
+                char b;
+                while (read(keys.fd[0], &b, 1) == 1) ++taken;
+              },
+              nullptr});
+  w.SetLines([&] { return std::vector<int>{line.fd[0]}; });
+  keys.Put("k");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_LT(ElapsedMs(start), 5000);
+  EXPECT_EQ(taken, 1);
+  line.Put("x");  // a caller's byte ends the wait too; the line reads it itself
+  EXPECT_TRUE(w.WaitForInput(10000));
+}
+
+TEST(PollWaiter, NothingReadyWaitsOutTheTimeout) {
+  Pipe keys;
+  int before = 0;
+  PollWaiter w;
+  w.AddInput({keys.fd[0], nullptr, nullptr});
+  w.SetBeforeWait([&] { ++before; });
+  EXPECT_FALSE(w.WaitForInput(1));
+  EXPECT_EQ(before, 1);
+}
+
+TEST(PollWaiter, DueInputShortensTheWait) {
+  Pipe keys;
+  PollWaiter w;
+  w.AddInput({keys.fd[0], nullptr, [] { return std::optional<double>(0); }});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(w.WaitForInput(10000));
+  EXPECT_LT(ElapsedMs(start), 5000);
+}
+
+TEST(PollWaiter, ReadyNowReturnsWithoutPolling) {
+  PollWaiter w;
+  w.SetReadyNow([] { return true; });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_LT(ElapsedMs(start), 5000);
+}
+
+TEST(PollWaiter, HungUpLineIsLeftOutSoTheWaitDoesNotSpin) {
+  Pipe line;
+  line.CloseWriter();
+  PollWaiter w;
+  w.SetLines([&] { return std::vector<int>{line.fd[0]}; });
+  EXPECT_TRUE(w.WaitForInput(10000));  // the hang-up is news once
+  EXPECT_FALSE(w.WaitForInput(1));     // then the wait blocks again
+}
+
+}  // namespace
+}  // namespace host
