@@ -129,46 +129,46 @@ def show_difference(got, want):
 
 def check_caller(raw_path, sysop, reason, end, *flags):
     utf8 = "--utf8" in flags
+    reason = reason.encode("cp437").decode("latin-1")  # as the door holds it
     raw = open(raw_path, "rb").read()
     start = raw.find(b"\x1b[2J")
     if start < 0:
         fail("the caller never saw the screen cleared")
     got = raw[start:]
-    if end == "away":
-        want = title() + goto(8, 9) + ansi_colours(
-            f"           @X02 SORRY {sysop} iS NOt At hOME           ") + goto(1, 12)
-        want = to_caller(want, utf8)
+
+    def exactly(text):
+        want = to_caller(text, utf8)
         if got != want:
             show_difference(got, want)
-        return
+
+    if end == "away":
+        return exactly(title() + goto(8, 9) + ansi_colours(
+            f"           @X02 SORRY {sysop} iS NOt At hOME           ") + goto(1, 12))
     head = title() + prompt() + reason
     if end == "lost-prompt":
-        want = to_caller(head, utf8)
-        if got != want:
-            show_difference(got, want)
-        return
+        return exactly(head)
     head += LINE_END
     if end == "nothing":
-        want = to_caller(head + goto(9, 9) + ansi_colours(
-            "           @X02 tYPE MORE tHEN NOthING!!              ") + goto(1, 12), utf8)
-        if got != want:
-            show_difference(got, want)
-        return
+        return exactly(head + goto(9, 9) + ansi_colours(
+            "           @X02 tYPE MORE tHEN NOthING!!              ") + goto(1, 12))
     head += paging(sysop)
+    frames = [frame(k) for k in range(1, 49)]
     if end == "full":
-        want = to_caller(head + "".join(frame(k) for k in range(1, 49)) + closing(sysop) +
-                         goto(1, 12), utf8)
-        if got != want:
-            show_difference(got, want)
+        return exactly(head + "".join(frames) + closing(sysop) + goto(1, 12))
+    if end == "stopped":
+        # A key ended the paging: the frames up to it, then no closing message.
+        for k in range(1, 49):
+            if got == to_caller(head + "".join(frames[:k]) + goto(8, 9) + goto(1, 12), utf8):
+                print(k)
+                return
+        show_difference(got, to_caller(head + frames[0] + goto(8, 9) + goto(1, 12), utf8))
+    if end == "lost-paging":
+        # The caller hung up during the animation: what arrived is the start of it.
+        whole = to_caller(head + "".join(frames), utf8)
+        if not (whole.startswith(got) and got.startswith(to_caller(head + frames[0], utf8))):
+            show_difference(got, whole)
         return
-    # The paging was cut short: find how many frames were drawn.
-    for k in range(1, 49):
-        frames = head + "".join(frame(i) for i in range(1, k + 1))
-        tail = goto(8, 9) + goto(1, 12) if end == "stopped" else ""
-        if got == to_caller(frames + tail, utf8):
-            print(k)
-            return
-    show_difference(got, to_caller(head + frame(1), utf8))
+    fail(f"unknown end {end}")
 
 
 def cells(capture_path):
