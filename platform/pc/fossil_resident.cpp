@@ -140,14 +140,8 @@ void FossilResident::FlushOutput(HostLine& line, int, Registers&) {
 
 void FossilResident::PurgeOutput(HostLine&, int, Registers&) {}
 
-// What the host already holds for the line is purged too, not only what was fetched.
 void FossilResident::PurgeInput(HostLine& line, int, Registers&) {
-  constexpr int kMaxRounds = 64;
-  for (int round = 0; round < kMaxRounds; ++round) {
-    line.Pump();
-    if (!line.ByteWaiting()) return;
-    while (line.ByteWaiting()) line.TakeByte();
-  }
+  line.PurgeInput();
 }
 
 void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {
