@@ -283,6 +283,22 @@ TEST_F(Startup, TextWindowStartsBelowTheBarAndTheCursorStaysOnItsCell) {
   EXPECT_EQ(door.machine.video.cursor_row(), 7);
 }
 
+TEST_F(Startup, StatusBarIsDrawnAboveTheWindowAndTheCursorKeepsItsCell) {
+  info.SetBool(DoorInfo::kStatusBarShown, true);
+  config.SetBool(BoardConfig::kLines25, false);
+  config.SetBool(BoardConfig::kLines50, true);
+  WriteBoard();
+  door.machine.console.GotoXY(10, 7);
+  DoorStartup(door.run);
+  EXPECT_NE(Row(1).find("Ann Caller"), std::string::npos) << Row(1);
+  EXPECT_NE(Row(2).find("Port Ellis"), std::string::npos) << Row(2);
+  EXPECT_EQ(door.run.state().ScreenRows, 25);
+  EXPECT_EQ(door.machine.console.window_top(), 3);
+  EXPECT_EQ(door.machine.console.window_bottom(), 25);
+  EXPECT_EQ(door.machine.video.cursor_col(), 10);
+  EXPECT_EQ(door.machine.video.cursor_row(), 7);
+}
+
 TEST_F(Startup, CursorOnTheBarRowsGoesToTheWindowsCorner) {
   WriteBoard();
   door.machine.console.GotoXY(30, 2);
