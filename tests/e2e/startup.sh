@@ -102,4 +102,16 @@ pid=
 "$doorkit" show "$board/NODE.1" | grep -Eq '^ +71 status +6$' || fail "status 6 not written"
 grep -q 'tYPE MORE tHEN NOthING!!' "$work/run.dump" || fail "pager screen"
 [ -z "$(ls "$work/cwd")" ] || fail "files in the working directory: $(ls "$work/cwd")"
+# The tool refuses what it cannot build or show, naming the key, with exit code 1.
+printf '[config]\nstart_page = 300\n' > "$work/bad.toml"
+rc=0
+err=$("$doorkit" build "$work/bad.toml" 2>&1 > /dev/null) || rc=$?
+[ "$rc" = 1 ] || fail "bad board.toml: exit code $rc"
+[ "$err" = "doorkit: $work/bad.toml:2: config.start_page: must lie in 0..255" ] || fail "error: $err"
+rc=0
+"$doorkit" show "$board/STRS1.1" > /dev/null 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "show of a string table: exit code $rc"
+rc=0
+"$doorkit" frobnicate > /dev/null 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "unknown command: exit code $rc"
 echo "startup e2e ok"
