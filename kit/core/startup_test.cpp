@@ -116,7 +116,9 @@ const Refusal kRefusals[] = {
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class StartupRefusal : public Startup, public ::testing::WithParamInterface<Refusal> {};
 
