@@ -173,8 +173,9 @@ void FlagLetter(KeyDoor& d, int column, char letter) {
   EXPECT_EQ(d.door.machine.video.Char(column, 1), letter);
 }
 
-void HungUp(KeyDoor& d, const std::string& reason) {
+void HungUp(KeyDoor& d, const std::string& reason, std::int32_t seconds_left) {
   EXPECT_EQ(d.Node().Status(), 0);
+  EXPECT_EQ(d.Node().SecondsLeft(), seconds_left);
   EXPECT_EQ(d.door.Wire(), "BYE\r\r");
   EXPECT_GE(d.door.line.dtr_drops(), 1);
   EXPECT_TRUE(d.OnScreen(reason));
@@ -192,7 +193,11 @@ std::vector<KeyCase> KeyCases() {
     return [want](KeyDoor& d) { EXPECT_EQ(d.state().StatusPage, want); };
   };
   auto macro = [](int k) {
-    return [k](KeyDoor& d) { EXPECT_EQ(d.door.Wire(), "M" + std::to_string(k) + " Carol Caller"); };
+    return [k](KeyDoor& d) {
+      const std::string shown = "M" + std::to_string(k) + " Carol Caller";
+      EXPECT_EQ(d.door.Wire(), shown);
+      EXPECT_EQ(ScreenRow(d.door.machine, 1), shown);
+    };
   };
   auto graphics = [](const char* from) {
     return [from](KeyDoor& d) { d.run().info.SetStr(DoorInfo::kGraphicsMode, 3, from); };
@@ -317,14 +322,15 @@ std::vector<KeyCase> KeyCases() {
        [](KeyDoor& d) { d.state().SecondsAllowed = 250; },
        [](KeyDoor& d) {
          EXPECT_EQ(d.run().info.SecondsLeft(), -50);
-         HungUp(d, "Usertime expired");
+         HungUp(d, "Usertime expired", -50);
        },
        0},
       {"AltH", kScanAltH, kActs, kActs, NoSetup,
-       [](KeyDoor& d) { HungUp(d, "\xfe Sysop hangup."); }, 0},
+       [](KeyDoor& d) { HungUp(d, "\xfe Sysop hangup.", 3600); }, 0},
       {"AltX", kScanAltX, kActs, kActs, NoSetup,
        [](KeyDoor& d) {
          EXPECT_EQ(d.Node().Status(), 0);
+         EXPECT_EQ(d.Node().SecondsLeft(), 3600);
          EXPECT_EQ(d.door.Wire(), "");  // no hang-up text
          EXPECT_EQ(d.door.line.dtr_drops(), 0);
          EXPECT_TRUE(d.OnScreen("\xfe Sysop exit."));
@@ -397,7 +403,6 @@ class ChatGetKeyTable : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(ChatGetKeyTable, RunsTheChatColumn) {
   const KeyCase& c = GetParam();
   RunCase(c, c.chat, [&](KeyDoor& d) {
-    d.state().LineCounter = 1;
     int key = ChatGetKey(d.run());
     EXPECT_EQ(d.door.machine.keyboard.buffered(), 0u) << "the scan code stays behind";
     return key;
