@@ -80,12 +80,19 @@ SysopKeyResult EndChat(DoorRun&, std::uint8_t) {
   return Done(kEsc);
 }
 
+// The door may count more rows than the adapter shows (50 after Alt-M on a 25-row
+// screen); the console refuses a window beyond the adapter, so it ends at its last row, as
+// the status bar's does.
+int WindowBottom(DoorRun& run) {
+  return std::min<int>(run.state().ScreenRows, run.machine.video.rows());
+}
+
 // The window gains or loses the bar's two rows; the cursor keeps its place on the screen.
 void ToggleStatusBarAction(DoorRun& run) {
   pc::Console& console = run.machine.console;
   const int x = console.WhereX();
   const int y = console.WhereY();
-  const int rows = run.state().ScreenRows;
+  const int rows = WindowBottom(run);
   if (run.info.StatusBarShown()) {
     run.info.SetBool(DoorInfo::kStatusBarShown, false);
     run.state().LineCounter = 0;

@@ -453,6 +453,27 @@ TEST_F(SysopKeys, F10TwiceLeavesTheCursorWhereItWas) {
   EXPECT_EQ(ScreenRow(door.machine, 1).substr(0, 18), " User:Carol Caller");
 }
 
+// After Alt-M on a 25-row adapter the door counts 50 rows; the window still ends at the
+// adapter's last row, and the cursor keeps its place.
+TEST_F(SysopKeys, F10WhenTheDoorCountsMoreRowsThanTheAdapterShows) {
+  ShowBar();
+  keys.TypeExtended(kScanAltM);
+  keys.Type("z");
+  EXPECT_EQ(GetKey(run()), 'z');
+  ASSERT_EQ(state().ScreenRows, 50);
+  pc::Console& c = door.machine.console;
+  c.GotoXY(7, 10);  // screen row 12
+  for (bool shown : {false, true}) {
+    keys.TypeExtended(kScanF10);
+    EXPECT_EQ(ChatGetKey(run()), 0);
+    EXPECT_EQ(run().info.StatusBarShown(), shown);
+    EXPECT_EQ(c.window_top(), shown ? 3 : 1);
+    EXPECT_EQ(c.window_bottom(), 25);
+    EXPECT_EQ(c.WhereX(), 7);
+    EXPECT_EQ(c.WhereY() + c.window_top() - 1, 12);
+  }
+}
+
 TEST_F(SysopKeys, CaptureSwitchedOffAndOnAgainAppendsToTheSameFile) {
   auto press_alt_q = [&] {
     keys.TypeExtended(kScanAltQ);
