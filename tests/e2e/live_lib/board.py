@@ -83,9 +83,9 @@ def main():
         with open(os.path.join(d, name), "wb") as f:
             f.write(data)
     screens = {
-        "CHATSTAR.ASC": "@X0F-- chat with the sysop --\r\n",
-        "CHATEND.ASC": "@X0F-- end of chat --\r\n",
-        "SPLIT.ASC": "@CLS@@X07" + "-" * 79 + "\r\n" + "\r\n" * 9 + "-" * 79 + "\r\n",
+        "CHATSTAR.PCB": "@CLS@@X0F-- chat with the sysop --\r\n",
+        "CHATEND.PCB": "@X0F-- end of chat --\r\n",
+        "SPLIT.PCB": "@CLS@@X07" + "-" * 79 + "\r\n" + "\r\n" * 9 + "-" * 79 + "\r\n",
     }
     for name, text in screens.items():
         with open(os.path.join(d, "text", name), "w", newline="") as f:
