@@ -13,14 +13,19 @@ constexpr std::uint8_t kFossilKind = 1;
 constexpr std::uint8_t kUartKind = 2;
 
 // A local node (speed 0) or an unknown driver kind has no line: every operation is a
-// no-op and every query answers false.
+// no-op and every query answers false. So has the UART path on a port outside the
+// standard table without overrides: there is no UART to program, and an address nobody
+// answers at would read as a carrier that never drops.
 Driver Which(const DoorRun& run) {
   if (run.config.PortSpeed() == 0) return Driver::kNone;
   switch (run.config.DriverKind()) {
     case kFossilKind:
       return Driver::kFossil;
-    case kUartKind:
-      return Driver::kUart;
+    case kUartKind: {
+      std::uint8_t port = run.config.ComPort();
+      bool known = (port >= 1 && port <= 8) || run.config.UartIrq() != 0;
+      return known ? Driver::kUart : Driver::kNone;
+    }
     default:
       return Driver::kNone;
   }

@@ -45,6 +45,16 @@ INSTANTIATE_TEST_SUITE_P(LocalOrUnknown, NoDriver,
                                            std::pair<std::uint8_t, std::int32_t>{3, 2400},
                                            std::pair<std::uint8_t, std::int32_t>{255, 38400}));
 
+TEST(ComOpen, UartPortOutsideTheTableWithoutOverridesHasNoLine) {
+  for (std::uint8_t port : {0, 9, 200}) {
+    SerialDoor door(SerialDoorOptions{.driver_kind = kUartDriver, .port = port});
+    EXPECT_FALSE(door.run.uart.open) << int(port);
+    EXPECT_FALSE(ComCarrier(door.run)) << int(port);
+    ComSendText(door.run, "x");
+    EXPECT_EQ(door.machine.serial.pic().mask(), pc::pic::kBiosMask);
+  }
+}
+
 TEST(ComSendLine, EmptyTextIsLfCrOnTheUartPath) {
   SerialDoor door(kUartDriver, 38400);
   ComSendLine(door.run, "");

@@ -40,13 +40,14 @@ void Out(DoorRun& run, std::uint16_t reg, std::uint8_t value) {
 // Waits until the modem-status or line-status register shows `bit`, at most `wait_ms`;
 // the carrier going ends the wait too. True when the bit came.
 bool WaitForStatus(DoorRun& run, std::uint16_t reg, std::uint8_t bit, std::uint32_t wait_ms) {
+  if (In(run, reg) & bit) return true;  // the usual case: no wait, no clock
   dos::Clock& clock = run.machine.clock();
   double start = clock.MonotonicMs();
   for (;;) {
-    if (In(run, reg) & bit) return true;
     if (!(In(run, kUartModemStatus) & kMsrCarrier)) return false;
     if (clock.MonotonicMs() - start >= wait_ms) return false;
     run.machine.DelayMs(1);
+    if (In(run, reg) & bit) return true;
   }
 }
 
@@ -69,6 +70,7 @@ bool WaitForRoom(DoorRun& run) {
 // XON that can never be read (it waits behind a full ring the door does not drain while
 // it sends) must not hold the door for ever.
 void WaitWhileXoff(DoorRun& run) {
+  if (!run.uart.xoffHeld) return;
   dos::Clock& clock = run.machine.clock();
   double start = clock.MonotonicMs();
   while (run.uart.xoffHeld && UartCarrier(run)) {

@@ -116,6 +116,8 @@ const Refusal kRefusals[] = {
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class StartupRefusal : public Startup, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(StartupRefusal, ShowsBannerRuleAndMessageAndExits1WithoutWritingAnything) {

@@ -124,6 +124,20 @@ TEST_F(Capture, ScrolledWindowUnderTheBarGivesOnlyWhatTheRowShows) {
   EXPECT_EQ(Slurp("KORCAP.7"), Line("line 30") + full + "\r\n");
 }
 
+TEST_F(Capture, WriteFailureIsARunTimeError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", dir / "KORCAP.7");  // every write fails: disk full
+  run.info.SetBool(DoorInfo::kCaptureOn, true);
+  OpenCaptureFile(run);
+  ScreenLine("lost");
+  try {
+    CaptureLine(run);
+    FAIL() << "no run-time error";
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.code, 101);  // disk write error
+  }
+}
+
 TEST_F(Capture, NothingIsWrittenWithCaptureOffOrOnTheFirstRow) {
   run.info.SetBool(DoorInfo::kCaptureOn, true);
   OpenCaptureFile(run);

@@ -303,7 +303,7 @@ std::int16_t AnsiNextParam(DoorRun& run, std::uint8_t final_char) {
   text::Str& seq = run.ansi.pendingSequence;
   constexpr std::size_t kFirst = 3;  // 1-based position after ESC "["
   std::string_view params = seq.size() >= kFirst ? seq.view().substr(kFirst - 1) : "";
-  if (params.find_first_of("0123456789") == std::string_view::npos) return -1;
+  if (std::none_of(params.begin(), params.end(), [](char ch) { return IsDigit(ch); })) return -1;
   if (params.front() == ';') {
     seq.Delete(kFirst, 1);  // an empty field counts as 0
     return 0;

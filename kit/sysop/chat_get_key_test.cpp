@@ -2,6 +2,7 @@
 
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_test_support.h"
+#include "kit/testing/serial_door.h"
 
 namespace kit {
 namespace {
@@ -54,6 +55,21 @@ TEST_F(ChatGetKeyTest, HandsExtendedKeysToTheChatColumnOfTheSysopKeys) {
   EXPECT_EQ(door.run.info.FlagS(), !flag_s);
   EXPECT_EQ(door.run.info.SysopAvailableFlag(), available);
   EXPECT_EQ(door.run.state().SecondsAllowed, 3600 + 300);
+}
+
+TEST(ChatGetKeyCaller, CallersKeysComeBackUnchanged) {
+  testing::SerialDoor door;
+  ChatBoard board{door};
+  door.machine.keyboard.Push(0, testing::kF1);  // waits behind the caller's bytes
+  door.Feed(std::string("x\x1b\0", 3));
+  EXPECT_EQ(ChatGetKey(door.run), 'x');
+  EXPECT_EQ(door.run.state().KeySource, 2);
+  EXPECT_EQ(ChatGetKey(door.run), 27);
+  // The caller's 0 is no extended key: the sysop's F1 stays in the keyboard buffer.
+  EXPECT_EQ(ChatGetKey(door.run), 0);
+  EXPECT_EQ(door.machine.keyboard.buffered(), 1u);
+  EXPECT_EQ(ChatGetKey(door.run), 27);
+  EXPECT_EQ(door.run.state().KeySource, 1);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF7 = 0x41, kA
 
 // Keys handed to the keyboard one at a time: the next only when the keyboard buffer is
 // empty and the gate (if any) allows it, so every key is taken in a pass of its own.
-// A step may also be an action, run when the script reaches it.
+// A step may also be an action, run when the script reaches it, such as a byte the
+// caller types; the gate then tells when the caller's byte has been taken.
 class PacedKeys : public pc::KeySource {
  public:
   explicit PacedKeys(pc::BiosKeyboard& keyboard) : keyboard_(keyboard) {
@@ -54,6 +55,14 @@ class PacedKeys : public pc::KeySource {
     steps_.push_back({0, false, std::move(action)});
     return *this;
   }
+  // The caller types: each byte goes on the line through `feed` when its turn comes,
+  // and the next step waits until the gate says the byte has been taken.
+  PacedKeys& Caller(std::string_view bytes, std::function<void(std::string_view)> feed) {
+    for (char c : bytes) {
+      steps_.push_back({0, false, [feed, c] { feed(std::string_view(&c, 1)); }, true});
+    }
+    return *this;
+  }
   void SetGate(std::function<bool()> gate) { gate_ = std::move(gate); }
   bool empty() const { return steps_.empty(); }
 
@@ -63,9 +72,10 @@ class PacedKeys : public pc::KeySource {
     if (!second_half) {
       if (keyboard_.buffered() != 0 || (gate_ && !gate_())) return std::nullopt;
       while (!steps_.empty() && steps_.front().action) {
-        auto action = std::move(steps_.front().action);
+        Step step = std::move(steps_.front());
         steps_.pop_front();
-        action();
+        step.action();
+        if (step.waits) return std::nullopt;
       }
     }
     if (steps_.empty()) return Exhausted();
@@ -89,6 +99,7 @@ class PacedKeys : public pc::KeySource {
     std::uint8_t byte;
     bool extended;
     std::function<void()> action;
+    bool waits = false;  // after the action the script waits for the gate
   };
   pc::BiosKeyboard& keyboard_;
   std::deque<Step> steps_;

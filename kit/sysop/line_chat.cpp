@@ -24,6 +24,7 @@ constexpr std::size_t kWrapColumn = 78;
 constexpr std::uint8_t kChatNodeStatus = 17;
 constexpr std::uint8_t kStartScreenMode = 2;  // CHATSTA1; every other mode CHATSTAR
 constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
+constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
 
 using Substitution = text::PString<kEntryWidth>;
 
@@ -41,7 +42,7 @@ struct LineChatState {
   std::size_t Column() const { return line.size() + 1; }
 };
 
-text::Str Underscores(text::Str s) {
+text::Str Underscores(const text::Str& s) {
   text::Str r;
   for (char c : s) r += c == '_' ? ' ' : c;
   return r;
@@ -138,7 +139,9 @@ void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
 void PollKeys(DoorRun& run, LineChatState& chat) {
   if (Watchdog(run)) {
     std::uint8_t key = ChatGetKey(run);
-    if (key == kEsc) {
+    // The reader serves the caller first, so this may be the caller's byte: only the
+    // sysop's ESC (or F1) ends the chat.
+    if (key == kEsc && run.state().KeySource == kFromSysop) {
       chat.done = true;
     } else if (IsChatChar(key)) {
       chat.pending = true;

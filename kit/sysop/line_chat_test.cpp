@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "kit/comm/comm.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_test_support.h"
+#include "kit/testing/serial_door.h"
 
 namespace kit {
 namespace {
@@ -188,6 +190,142 @@ TEST_F(LineChatTest, OtherSysopKeysTypeNothing) {
   Chat();
   EXPECT_EQ(ScreenRows(door.machine.video, 1, 2), "ab\n\n");
   EXPECT_EQ(door.run.info.SysopAvailableFlag(), available);
+}
+
+// With a caller on the line: what goes out on the wire, and the caller's keys.
+class LineChatWireTest : public ::testing::Test {
+ protected:
+  LineChatWireTest() {
+    keys.SetGate([this] { return !ComCharReady(door.run); });
+  }
+  void Chat() { LineChat(door.run, 1); }
+  PacedKeys& Caller(std::string_view bytes) {
+    return keys.Caller(bytes, [this](std::string_view b) { door.Feed(b); });
+  }
+
+  testing::SerialDoor door;
+  ChatBoard board{door};
+  PacedKeys keys{door.machine.keyboard};
+};
+
+const std::string kEscape = "\x1b";
+const std::string kLineEnd = "\n\r";                      // the UART driver's line end: LF, then CR
+const std::string kSysopColour = kEscape + "[1;37;40m";   // @X0F
+const std::string kCallerColour = kEscape + "[1;33;40m";  // @X0E
+
+// Each character as the chat prints it: the side's colour, then the character.
+std::string Typed(const std::string& colour, const std::string& text) {
+  std::string s;
+  for (char c : text) s += colour + c;
+  return s;
+}
+std::string Erased(int n) {
+  std::string left = kEscape + "[" + std::to_string(n) + "D";
+  return left + std::string(n, ' ') + left;
+}
+
+TEST_F(LineChatWireTest, WrapCarriesTheLastWordOnTheWire) {
+  keys.Type(k72 + " hello" + "x").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, k72 + " hello") + Erased(5) + kLineEnd + "hello" +
+                             Typed(kSysopColour, "x"));
+}
+
+TEST_F(LineChatWireTest, RunWithoutBlankBreaksOnTheWire) {
+  keys.Type(k78 + "bc").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, k78) + kLineEnd + Typed(kSysopColour, "bc"));
+}
+
+TEST_F(LineChatWireTest, BlanksAtColumns79And80PrintedWithoutWrap) {
+  keys.Type(k78 + "  y").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, k78 + "  ") + kLineEnd + Typed(kSysopColour, "y"));
+}
+
+TEST_F(LineChatWireTest, SubstitutionOnTheWire) {
+  board.WriteFile("STRS/WORDWRAP.CFG", "btw by_the_way\r\n");
+  keys.Type("xBTW").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "xBTW") + Erased(3) + kSysopColour + "by the way");
+}
+
+TEST_F(LineChatWireTest, SingleWordEntryOnTheWire) {
+  board.WriteFile("STRS/WORDWRAP.CFG", "um\r\n");
+  keys.Type("um").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "um") + Erased(2) + kSysopColour);
+}
+
+TEST_F(LineChatWireTest, BlankTableLineSendsNothingMore) {
+  board.WriteFile("STRS/WORDWRAP.CFG", "\r\n");
+  keys.Type("a b ").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "a b "));
+}
+
+TEST_F(LineChatWireTest, ReplacementCodesAreExpanded) {
+  board.WriteFile("STRS/WORDWRAP.CFG", "sn @SYSOP@\r\n");
+  keys.Type("sn").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "sn") + Erased(2) + kSysopColour + "Sam Sysop");
+}
+
+TEST_F(LineChatWireTest, BackspaceAtColumnOneSendsNothing) {
+  keys.Type(std::string("a") + char(kCr) + char(kBs) + "b").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "a") + kLineEnd + Typed(kSysopColour, "b"));
+}
+
+TEST_F(LineChatWireTest, EachSideTypesInItsOwnColour) {
+  keys.Type("a");
+  Caller("bc");
+  keys.Type("d").Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(),
+            Typed(kSysopColour, "a") + Typed(kCallerColour, "bc") + Typed(kSysopColour, "d"));
+  EXPECT_EQ(ScreenRow(door.machine.video, 1), "abcd");
+  const pc::TextVideo& v = door.machine.video;
+  EXPECT_EQ(v.Attr(1, 1), 0x0F);
+  EXPECT_EQ(v.Attr(2, 1), 0x0E);
+  EXPECT_EQ(v.Attr(3, 1), 0x0E);
+  EXPECT_EQ(v.Attr(4, 1), 0x0F);
+}
+
+TEST_F(LineChatWireTest, CallersEscIsIgnored) {
+  Caller(std::string(1, char(kEsc)) + "x" + char(kBs) + "y" + char(kCr) + "z");
+  keys.Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kCallerColour, "x") + Erased(1) + Typed(kCallerColour, "y") +
+                             kLineEnd + Typed(kCallerColour, "z"));
+  EXPECT_EQ(ScreenRows(door.machine.video, 1, 2), "y\nz\n");
+}
+
+TEST_F(LineChatWireTest, CallersEscTakenBySysopsReaderEndsNothing) {
+  // A local key waits as the caller's ESC arrives: the sysop's reader gets the ESC.
+  door.machine.keyboard.Push('s', 0);
+  door.Feed(std::string(1, char(kEsc)));
+  keys.Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "s"));
+}
+
+TEST_F(LineChatWireTest, CallersOtherControlKeysTypeNothing) {
+  Caller(std::string("a") + char(1) + char(9) + char(0) + char(31) + "b");
+  keys.Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kCallerColour, "ab"));
+}
+
+TEST_F(LineChatWireTest, CallersKeyWinsOverTheSysopsInTheSamePass) {
+  // Both keys wait when a pass starts: the sysop's reader takes the caller's byte
+  // first, as every key reader serves the caller first, and the caller's second byte
+  // then replaces it; the sysop's key follows in the next pass.
+  door.machine.keyboard.Push('s', 0);
+  door.Feed("12");
+  keys.Key(kEsc);
+  Chat();
+  EXPECT_EQ(door.Wire(), Typed(kCallerColour, "2") + Typed(kSysopColour, "s"));
 }
 
 }  // namespace

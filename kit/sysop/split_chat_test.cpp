@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "kit/comm/comm.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_test_support.h"
+#include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
 
 namespace kit {
@@ -27,6 +29,7 @@ class SplitChatTest : public ::testing::Test {
     seen = ScreenRows(door.machine.video, 1, 25);
     cursor_col = door.machine.console.WhereX();
     cursor_row = door.machine.console.WhereY();
+    seen_attr_2_2 = door.machine.video.Attr(2, 2);
   }
   // Rows `first` to `last` as they were seen.
   std::string Seen(int first, int last) const {
@@ -45,7 +48,15 @@ class SplitChatTest : public ::testing::Test {
   PacedKeys keys{door.machine.keyboard};
   std::string seen;
   int cursor_col = 0, cursor_row = 0;
+  std::uint8_t seen_attr_2_2 = 0;
 };
+
+// Row `row` of a screen noted with ScreenRows(1, 25).
+std::string RowOf(const std::string& screen, int row) {
+  std::size_t at = 0;
+  for (int r = 1; r < row; ++r) at = screen.find('\n', at) + 1;
+  return screen.substr(at, screen.find('\n', at) - at);
+}
 
 std::string Blank(int n) {
   return std::string(n, '\n');
@@ -97,8 +108,7 @@ TEST_F(SplitChatTest, LanguageZeroLooksUpTheFrameOfLanguageOne) {
 TEST_F(SplitChatTest, SysopTypesInTheUpperHalfInStringTensColour) {
   ChatAndLook("hi");
   EXPECT_EQ(Seen(2, 2), " hi\n");
-  EXPECT_EQ(door.machine.video.Char(2, 2), 'h');
-  EXPECT_EQ(door.machine.video.Attr(2, 2), 0x0F);
+  EXPECT_EQ(seen_attr_2_2, 0x0F);
 }
 
 // Wrap and scroll of the sysop half, rows 2 to 10.
@@ -186,6 +196,143 @@ TEST_F(SplitChatTest, AltQSwitchesCapture) {
   ChatAndLook("");
   EXPECT_TRUE(door.run.info.CaptureOn());
   EXPECT_TRUE(board.Exists("LOG/KORCAP.1"));
+}
+
+// With a caller on the line: the caller's half and what goes out on the wire.
+class SplitChatWireTest : public ::testing::Test {
+ protected:
+  SplitChatWireTest() {
+    keys.SetGate([this] { return !ComCharReady(door.run); });
+  }
+  PacedKeys& Caller(std::string_view bytes) {
+    return keys.Caller(bytes, [this](std::string_view b) { door.Feed(b); });
+  }
+  // Runs the chat with the script so far, notes the screen and the wire of the typing
+  // (after the start), then ends it with ESC.
+  void ChatAndLook() {
+    keys.Then([&] {
+      seen = ScreenRows(door.machine.video, 1, 25);
+      typed = door.TakeWire();
+      cursor_col = door.machine.console.WhereX();
+      cursor_row = door.machine.console.WhereY();
+    });
+    keys.Key(kEsc);
+    SplitChat(door.run);
+  }
+  void SkipStart() {
+    keys.Then([&] { start = door.TakeWire(); });
+  }
+
+  testing::SerialDoor door;
+  ChatBoard board{door};
+  PacedKeys keys{door.machine.keyboard};
+  std::string start, seen, typed;
+  int cursor_col = 0, cursor_row = 0;
+};
+
+const std::string kEscape = "\x1b";
+const std::string kSysopColour = kEscape + "[1;37;40m";   // @X0F
+const std::string kCallerColour = kEscape + "[1;33;40m";  // @X0E
+
+std::string At(int col, int row) {
+  return kEscape + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+// Characters typed from column `col` of `row` on: each placed, then coloured.
+std::string Typed(const std::string& colour, int col, int row, const std::string& text) {
+  std::string s;
+  for (char c : text) s += At(col++, row) + colour + c;
+  return s;
+}
+
+TEST_F(SplitChatWireTest, StartPlacesTheNamesAndTheEndClearsTheScreen) {
+  board.WriteFile("TEXT/SPLIT.ANS", "frame");
+  keys.Key(kEsc);
+  SplitChat(door.run);
+  EXPECT_EQ(door.Wire(), "frame" + At(60, 11) + "Sam Sysop    " + At(60, 22) + "Carol Caller " +
+                             kEscape + "[2J\n\r");
+}
+
+TEST_F(SplitChatWireTest, SysopsCharactersArePlacedInTheUpperHalf) {
+  SkipStart();
+  keys.Type("hi");
+  ChatAndLook();
+  EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, "hi"));
+}
+
+TEST_F(SplitChatWireTest, WrapCarriesTheLastWordOnTheWire) {
+  SkipStart();
+  keys.Type(std::string(71, 'a') + " hello" + "x");
+  ChatAndLook();
+  EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, std::string(71, 'a') + " hello") + At(79, 2) +
+                       kEscape + "[5D     " + kEscape + "[5D" + At(2, 3) + kSysopColour + "hello" +
+                       Typed(kSysopColour, 7, 3, "x"));
+}
+
+TEST_F(SplitChatWireTest, BackspaceAtColumnTwoSendsNothing) {
+  SkipStart();
+  keys.Key(kBs).Type("a").Key(kBs);
+  ChatAndLook();
+  EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, "a") + At(3, 2) + kEscape + "[1D " + kEscape + "[1D");
+}
+
+TEST_F(SplitChatWireTest, CallerTypesInTheLowerHalfInStringElevensColour) {
+  SkipStart();
+  Caller("yo");
+  ChatAndLook();
+  EXPECT_EQ(typed, Typed(kCallerColour, 2, 12, "yo"));
+  EXPECT_EQ(RowOf(seen, 12), " yo");
+}
+
+TEST_F(SplitChatWireTest, CarriageReturnHandsTheCursorToTheOtherHalf) {
+  SkipStart();
+  keys.Type("ab");
+  Caller("x\r");
+  ChatAndLook();
+  EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, "ab") + Typed(kCallerColour, 2, 12, "x") + At(2, 13) +
+                       At(4, 2));
+  EXPECT_EQ(cursor_col, 4);
+  EXPECT_EQ(cursor_row, 2);
+}
+
+TEST_F(SplitChatWireTest, CallersEscIsIgnored) {
+  Caller(
+      "\x1b"
+      "a");
+  ChatAndLook();
+  EXPECT_EQ(RowOf(seen, 12), " a");
+}
+
+TEST_F(SplitChatWireTest, CallersHalfScrollsAfterItsTenthRow) {
+  for (int i = 1; i <= 10; ++i) Caller("C" + std::to_string(i) + "\r");
+  Caller("z");
+  ChatAndLook();
+  std::string rows;
+  for (int row = 12; row <= 21; ++row) rows += RowOf(seen, row) + "\n";
+  EXPECT_EQ(rows, " C9\n C10\n z\n\n\n\n\n\n\n\n");
+  EXPECT_EQ(RowOf(seen, 22), std::string(59, ' ') + "Carol Caller");
+}
+
+TEST_F(SplitChatWireTest, ScrollBlanksTheHalfOnTheWire) {
+  for (int i = 1; i <= 8; ++i) keys.Type("L" + std::to_string(i) + "\r");
+  keys.Type("L9");
+  SkipStart();
+  keys.Key(kCr);
+  ChatAndLook();
+  std::string blank;
+  for (int row = 2; row <= 10; ++row) blank += At(2, row) + std::string(77, ' ');
+  EXPECT_EQ(typed, At(2, 11) + blank + At(2, 2) + kSysopColour + "L8" + At(2, 3) + kSysopColour +
+                       "L9" + At(2, 12));
+}
+
+TEST_F(SplitChatWireTest, AltVShowsALocalFileAndThenTheFrameAgain) {
+  board.WriteFile("TEXT/SPLIT.ANS", "FRAME");
+  board.WriteFile("TEXT/VIEW.TXT", "viewed text\r\n");
+  SkipStart();
+  keys.Extended(testing::kAltV).Type("C:\\TEXT\\VIEW.TXT\r").Type(" ");
+  ChatAndLook();
+  std::size_t viewed = typed.find("viewed text");
+  ASSERT_NE(viewed, std::string::npos) << typed;
+  EXPECT_NE(typed.find("FRAME", viewed), std::string::npos) << typed;
 }
 
 }  // namespace

@@ -100,6 +100,13 @@ void WriteAt(DoorRun& run, int column, int row, std::uint8_t attr, const Str& s)
   StatusBarWrite(run, attr, s);
 }
 
+// The door may count more rows than the adapter shows (50 after Alt-M on a 25-row
+// screen); the console would refuse such a window and the bar would land inside the text
+// window, so the bar's window ends at the adapter's last row.
+int BarWindowBottom(DoorRun& run) {
+  return std::min<int>(run.state().ScreenRows, run.machine.video.rows());
+}
+
 }  // namespace
 
 void SetBlinkMode(DoorRun& run, bool blink) {
@@ -134,7 +141,7 @@ void DrawStatusBar(DoorRun& run) {
   std::uint8_t colours = c.text_attr();
   int x = c.WhereX();
   int y = c.WhereY();
-  int rows = run.state().ScreenRows;
+  int rows = BarWindowBottom(run);
   std::uint8_t normal = NormalAttr(run.config);
   std::uint8_t alert = AlertAttr(run.config);
 
@@ -161,7 +168,7 @@ void DrawStatusBar(DoorRun& run) {
 void EraseStatusBar(DoorRun& run) {
   pc::Console& c = run.machine.console;
   std::uint8_t colours = c.text_attr();
-  int rows = run.state().ScreenRows;
+  int rows = BarWindowBottom(run);
   c.Window(1, 1, kColumns, rows);
   Str blank_row = "@X00" + Spaces(kColumns);
   PrintLocal(run, blank_row);

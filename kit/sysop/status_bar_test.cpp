@@ -296,3 +296,24 @@ TEST_F(StatusBar, EraseAfterHidingLeavesTheWholeScreenAsWindow) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// Alt-M on a 25-row screen leaves the door counting 50 rows the adapter does not have.
+TEST_F(StatusBar, BarStaysOnTopWhenTheDoorCountsMoreRowsThanTheScreenHas) {
+  run.state().ScreenRows = 50;
+  console().GotoXY(1, 1);
+  console().Write("text");
+  DrawStatusBar(run);
+  EXPECT_EQ(Row(1).substr(0, 6), " User:");
+  EXPECT_EQ(Row(3).substr(0, 4), "text");
+  EXPECT_EQ(console().window_top(), 3);
+  EXPECT_EQ(console().window_bottom(), 25);
+  EraseStatusBar(run);
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(Row(3).substr(0, 4), "text");
+}
+
+}  // namespace
+}  // namespace kit

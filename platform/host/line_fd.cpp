@@ -75,8 +75,7 @@ void FdLine::Lose() {
 
 void FdLine::Pump() {
   if (!open_) return;
-  if (pending_output() > 0 &&
-      (pending_output() >= kReadChunk || ++pumps_since_flush_ >= kPumpsPerFlush)) {
+  if (pending_output() > 0 && MayWrite() && (pending_output() >= kReadChunk || FlushDue())) {
     WriteOut();
   }
   // Reading goes on while the door has not taken everything (so an end of file is seen
@@ -128,8 +127,21 @@ void FdLine::FromWire(std::string_view bytes) {
   rx_ += data;
 }
 
+// Small amounts wait a little for company, so a text goes out in one write and not in
+// one write per byte; the clock is looked at only every few platform entries.
+bool FdLine::FlushDue() {
+  if (++pumps_since_flush_ < kPumpsPerFlush) return false;
+  pumps_since_flush_ = 0;
+  return std::chrono::steady_clock::now() - first_unflushed_ >= kFlushDelay;
+}
+
+bool FdLine::MayWrite() const {
+  return !blocked_ || std::chrono::steady_clock::now() >= retry_at_;
+}
+
 void FdLine::WriteOut() {
   pumps_since_flush_ = 0;
+  blocked_ = false;
   while (open_ && pending_output() > 0) {
     const char* p = tx_.data() + tx_pos_;
     std::size_t len = pending_output();
@@ -140,7 +152,12 @@ void FdLine::WriteOut() {
       tx_pos_ += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && Transient(errno)) break;
+    if (n < 0 && Transient(errno)) {
+      // The host is full: ask again after a while, not at every platform entry.
+      blocked_ = true;
+      retry_at_ = std::chrono::steady_clock::now() + kRetryAfterRefusal;
+      return;
+    }
     Lose();  // a failed write is a lost carrier
     return;
   }
@@ -173,7 +190,7 @@ void FdLine::FlushFor(int wait_ms) {
 
 bool FdLine::ClearToSend() {
   if (!open_) return true;  // nothing attached any more: bytes go nowhere, at once
-  if (pending_output() >= kSendLimit) WriteOut();
+  if (pending_output() >= kSendLimit && MayWrite()) WriteOut();
   return !open_ || pending_output() < kSendLimit;
 }
 
@@ -187,6 +204,7 @@ std::uint8_t FdLine::TakeByte() {
 
 void FdLine::Transmit(std::uint8_t byte) {
   if (!open_ || pending_output() >= kSendLimit) return;
+  if (pending_output() == 0) first_unflushed_ = std::chrono::steady_clock::now();
   if (filters_.empty()) {
     tx_.push_back(static_cast<char>(byte));
     return;

@@ -4,6 +4,7 @@
 // the terminal-device form extends it with termios.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ class FdLine : public pc::HostLine {
   static constexpr std::size_t kReceiveLimit = 64 * 1024;
   // When idle, the host is asked for input every few platform entries, not at each.
   static constexpr int kPumpsPerRead = 8;
-  static constexpr int kPumpsPerFlush = 8;
+  static constexpr int kPumpsPerFlush = 32;
+  // How long bytes may wait to be sent together (a delay or an idle wait sends at once).
+  static constexpr std::chrono::microseconds kFlushDelay{2000};
+  // After the host refused a write, the next try waits this long.
+  static constexpr std::chrono::microseconds kRetryAfterRefusal{1000};
   // How long a hang-up or the end waits to get the last bytes out.
   static constexpr int kFinalFlushMs = 1000;
 
@@ -47,6 +52,9 @@ class FdLine : public pc::HostLine {
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
+  // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
+  void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
+  const pc::LineFraming& framing() const { return framing_; }
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
@@ -61,6 +69,8 @@ class FdLine : public pc::HostLine {
  private:
   void ReadIn();
   void WriteOut();
+  bool MayWrite() const;
+  bool FlushDue();
   void FromWire(std::string_view bytes);
   void Release();
 
@@ -79,7 +89,11 @@ class FdLine : public pc::HostLine {
   std::size_t tx_pos_ = 0;
   int pumps_since_read_ = kPumpsPerRead;
   int pumps_since_flush_ = 0;
+  std::chrono::steady_clock::time_point first_unflushed_{};
+  bool blocked_ = false;
+  std::chrono::steady_clock::time_point retry_at_{};
   std::string scratch_a_, scratch_b_;
+  pc::LineFraming framing_{};
 };
 
 }  // namespace host

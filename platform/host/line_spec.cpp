@@ -17,10 +17,11 @@ bool Number(std::string_view s, long max, long& out) {
 
 bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
   bool raw = false;
-  while (!flags.empty()) {
+  for (bool more = true; more;) {
     std::size_t comma = flags.find(',');
     std::string_view flag = flags.substr(0, comma);
-    flags = comma == std::string_view::npos ? std::string_view() : flags.substr(comma + 1);
+    more = comma != std::string_view::npos;
+    if (more) flags = flags.substr(comma + 1);
     if (flag == "telnet") {
       spec.telnet = true;
     } else if (flag == "utf8") {

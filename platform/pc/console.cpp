@@ -1,5 +1,7 @@
 #include "platform/pc/console.h"
 
+#include <cstring>
+
 namespace pc {
 
 void Console::ResetTextMode() {
@@ -29,8 +31,12 @@ void Console::GotoXY(int x, int y) {
   video_.SetCursor(col, row);
 }
 
-int Console::WhereX() const { return video_.cursor_col() - x1_ + 1; }
-int Console::WhereY() const { return video_.cursor_row() - y1_ + 1; }
+int Console::WhereX() const {
+  return video_.cursor_col() - x1_ + 1;
+}
+int Console::WhereY() const {
+  return video_.cursor_row() - y1_ + 1;
+}
 
 void Console::TextColor(int colour) {
   attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F) | (colour >= 16 ? 0x80 : 0));
@@ -51,11 +57,24 @@ void Console::ClrEol() {
   for (int col = video_.cursor_col(); col <= x2_; ++col) video_.Put(col, row, ' ', attr_);
 }
 
+// The window's rows move up in video memory; across the full width they are one block.
 void Console::ScrollUp() {
-  for (int row = y1_; row < y2_; ++row)
-    for (int col = x1_; col <= x2_; ++col)
-      video_.Put(col, row, video_.Char(col, row + 1), video_.Attr(col, row + 1));
-  for (int col = x1_; col <= x2_; ++col) video_.Put(col, y2_, ' ', attr_);
+  std::span<std::uint8_t> mem = video_.mutable_memory();
+  constexpr std::size_t kRowBytes = TextVideo::kColumns * 2;
+  std::size_t first = static_cast<std::size_t>(y1_ - 1) * kRowBytes + (x1_ - 1) * 2;
+  std::size_t width = static_cast<std::size_t>(x2_ - x1_ + 1) * 2;
+  std::size_t rows = static_cast<std::size_t>(y2_ - y1_);
+  if (width == kRowBytes) {
+    std::memmove(&mem[first], &mem[first + kRowBytes], rows * kRowBytes);
+  } else {
+    for (std::size_t r = 0; r < rows; ++r)
+      std::memmove(&mem[first + r * kRowBytes], &mem[first + (r + 1) * kRowBytes], width);
+  }
+  std::size_t last = first + rows * kRowBytes;
+  for (std::size_t at = last; at < last + width; at += 2) {
+    mem[at] = ' ';
+    mem[at + 1] = attr_;
+  }
 }
 
 void Console::LineFeed() {

@@ -17,7 +17,7 @@ void Pic8259::SetInput(int irq, bool level) {
   irr_ = level ? (irr_ | bit) : (irr_ & ~bit);
 }
 
-int Pic8259::Pending() const {
+int Pic8259::PendingByPriority() const {
   for (int irq = 0; irq < 8; ++irq) {
     auto bit = static_cast<std::uint8_t>(1u << irq);
     if (isr_ & bit) return kNoIrq;  // this one or a higher one is being served

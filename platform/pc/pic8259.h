@@ -40,7 +40,7 @@ class Pic8259 : public PortDevice {
   void SetInput(int irq, bool level);
   // The IRQ the CPU would be interrupted by now, or kNoIrq: requested, not masked, and
   // nothing of the same or higher priority in service.
-  int Pending() const;
+  int Pending() const { return (irr_ & ~imr_) == 0 ? pic::kNoIrq : PendingByPriority(); }
   // The CPU takes the interrupt: the IRQ goes in service.
   void Acknowledge(int irq);
 
@@ -54,6 +54,7 @@ class Pic8259 : public PortDevice {
 
  private:
   void WriteCommand(std::uint8_t value);
+  int PendingByPriority() const;
 
   std::uint8_t irr_ = 0;  // request lines as they stand
   std::uint8_t isr_ = 0;

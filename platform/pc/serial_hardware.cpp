@@ -34,6 +34,10 @@ void SerialHardware::PresetAsBoardLeftIt(Uart8250& u) {
 void SerialHardware::AttachLine(int com, HostLine* line) {
   lines_[com - 1] = line ? line : &nothing_;
   uarts_[com - 1].AttachLine(lines_[com - 1]);
+  attached_count_ = 0;
+  for (int i = 0; i < kComPorts; ++i) {
+    if (lines_[i] != &nothing_) attached_[attached_count_++] = i;
+  }
 }
 
 void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
@@ -61,8 +65,8 @@ void SerialHardware::RouteIrq(int irq) {
 }
 
 void SerialHardware::PumpLines() {
-  for (int i = 0; i < kComPorts; ++i) {
-    if (lines_[i] == &nothing_) continue;
+  for (int k = 0; k < attached_count_; ++k) {
+    int i = attached_[k];
     lines_[i]->Pump();
     uarts_[i].Pump();
   }
@@ -70,7 +74,7 @@ void SerialHardware::PumpLines() {
 
 std::uint64_t SerialHardware::ReceiveReads() const {
   std::uint64_t n = 0;
-  for (const Uart8250& u : uarts_) n += u.receive_reads();
+  for (int k = 0; k < attached_count_; ++k) n += uarts_[attached_[k]].receive_reads();
   return n;
 }
 
@@ -98,7 +102,7 @@ void SerialHardware::DeliverInterrupts() {
 void SerialHardware::Service() {
   if (delivering_) return;
   PumpLines();
-  DeliverInterrupts();
+  if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
 }
 
 void SerialHardware::FlushLines() {

@@ -88,6 +88,8 @@ class SerialHardware {
   std::array<ComPortPlace, kComPorts> places_ = kStandardComPorts;
   NullLine nothing_;
   std::array<HostLine*, kComPorts> lines_;
+  std::array<int, kComPorts> attached_{};  // the ports with a line, for the pump
+  int attached_count_ = 0;
   FossilResident fossil_;
   bool delivering_ = false;
 };

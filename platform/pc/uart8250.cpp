@@ -39,9 +39,7 @@ void Uart8250::Pump() {
 }
 
 void Uart8250::Receive() {
-  if (rbr_full_) return;
-  line_->Pump();
-  if (!line_->ByteWaiting()) return;
+  if (rbr_full_ || !line_->ByteWaiting()) return;
   rbr_ = line_->TakeByte();
   rbr_full_ = true;
   UpdateInterrupt();

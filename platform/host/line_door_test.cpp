@@ -1,0 +1,170 @@
+// The door's drivers on real host lines: a caller who floods, sends garbage, stops
+// reading or hangs up must neither hang the door nor lose or invent bytes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "kit/comm/comm.h"
+#include "kit/comm/uart_driver.h"
+#include "kit/testing/serial_door.h"
+#include "platform/host/line_fd.h"
+#include "platform/host/line_test_util.h"
+#include "platform/host/telnet_filter.h"
+
+namespace host {
+namespace {
+
+using kit::testing::kFossilDriver;
+using kit::testing::kUartDriver;
+using kit::testing::SerialDoor;
+using kit::testing::SerialDoorOptions;
+using testing::ReadFor;
+using testing::SocketPair;
+using testing::WriteAll;
+
+struct DoorOnSocket {
+  explicit DoorOnSocket(std::uint8_t kind, std::vector<std::unique_ptr<LineFilter>> filters = {})
+      : line(s.door(), s.door(), FdLine::Ownership::kBorrowed, std::move(filters)),
+        door(SerialDoorOptions{.driver_kind = kind, .speed = 38400, .open = false}) {
+    door.machine.serial.AttachLine(1, &line);
+    kit::OpenComm(door.run);
+  }
+  // Reads until `want` bytes came, the carrier went, or `wait_ms` of real time passed.
+  std::string Receive(std::size_t want, int wait_ms = 20000) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+      if (kit::ComCharReady(door.run)) {
+        got.push_back(static_cast<char>(kit::ComReadChar(door.run)));
+      } else if (!kit::ComCarrier(door.run)) {
+        break;
+      }
+    }
+    return got;
+  }
+  SocketPair s;
+  FdLine line;
+  SerialDoor door;
+};
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+TEST(DoorOnRealLine, TenMegabyteFloodArrivesWholeOnBothPaths) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    DoorOnSocket d(kind);
+    std::string flood = RandomBytes(10 * 1024 * 1024, kind);
+    std::string want;
+    for (char c : flood) {
+      // The UART driver's handler takes XON and XOFF out of the input.
+      if (kind == kUartDriver && (c == '\x11' || c == '\x13')) continue;
+      want.push_back(c);
+    }
+    std::thread caller([&] { WriteAll(d.s.far(), flood); });
+    std::string got = d.Receive(want.size());
+    caller.join();
+    EXPECT_EQ(got.size(), want.size()) << int(kind);
+    EXPECT_TRUE(got == want) << int(kind);
+    EXPECT_TRUE(kit::ComCarrier(d.door.run));
+  }
+}
+
+// Random bytes with IAC sequences, sent in pieces that cut them anywhere: the door gets
+// exactly what the filter makes of the whole stream, and answers never flood the wire.
+TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  filters.push_back(std::make_unique<TelnetFilter>());
+  DoorOnSocket d(kFossilDriver, std::move(filters));
+  std::mt19937 rng(99);
+  std::string garbage;
+  for (int i = 0; i < 200000; ++i) {
+    int pick = static_cast<int>(rng() % 8);
+    garbage.push_back(static_cast<char>(pick == 0 ? 0xFF : pick == 1 ? 0xF0 + rng() % 16 : rng()));
+  }
+  TelnetFilter reference;
+  std::string want, answers;
+  reference.FromWire(garbage, want, answers);
+  std::atomic<std::size_t> replies{0};
+  std::thread caller([&] {
+    for (std::size_t i = 0; i < garbage.size();) {
+      std::size_t len = 1 + rng() % 5;
+      WriteAll(d.s.far(), std::string_view(garbage).substr(i, len));
+      i += len;
+    }
+  });
+  std::string got = d.Receive(want.size());
+  caller.join();
+  d.line.Flush();
+  replies = ReadFor(d.s.far(), answers.size() + 6, 500).size();
+  EXPECT_TRUE(got == want);
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_EQ(replies, answers.size() + 6);  // the greeting and one answer per state change
+}
+
+// A caller whose side stops reading: once the host cannot take more, each path waits
+// its bound once and then drops what it cannot send; the door goes on, the carrier stays.
+TEST(DoorOnRealLine, FarEndThatStopsReadingDoesNotHoldTheDoor) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    DoorOnSocket d(kind);
+    text::Str block(std::string(255, '#'));
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8000; ++i) kit::ComSendText(d.door.run, block);  // 2 MB
+    auto real = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(real, std::chrono::seconds(10)) << int(kind);
+    std::uint64_t waited = d.door.clock.elapsed_ms();
+    std::uint64_t bound = kind == kUartDriver ? kit::kUartSendWaitMs : pc::fossil::kSendWaitMs;
+    EXPECT_GE(waited, bound) << int(kind);
+    EXPECT_LE(waited, bound + 100) << int(kind);  // one wait, not one per byte
+    EXPECT_TRUE(kit::ComCarrier(d.door.run));
+    // The caller reads again: new text gets through.
+    std::string backlog = ReadFor(d.s.far(), 64 * 1024 * 1024, 300);
+    EXPECT_LT(backlog.size(), 2u * 1024 * 1024);
+    kit::ComSendText(d.door.run, "again");
+    d.line.Flush();
+    std::string tail = ReadFor(d.s.far(), FdLine::kSendLimit + 5, 2000);
+    EXPECT_EQ(tail.substr(tail.size() >= 5 ? tail.size() - 5 : 0), "again") << int(kind);
+  }
+}
+
+TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    DoorOnSocket d(kind);
+    d.s.CloseFar();
+    text::Str block(std::string(255, '#'));
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4000; ++i) kit::ComSendText(d.door.run, block);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(kit::ComCarrier(d.door.run)) << int(kind);
+    EXPECT_EQ(d.door.clock.elapsed_ms(), 0u) << int(kind);
+  }
+}
+
+TEST(DoorOnRealLine, SocketRecordsTheSettingsTheDoorProgrammed) {
+  DoorOnSocket uart(kUartDriver);
+  EXPECT_EQ(uart.line.framing(), (pc::LineFraming{38400, 8, 'N', 1}));
+  DoorOnSocket fossil(kFossilDriver);
+  EXPECT_EQ(fossil.line.framing(), (pc::LineFraming{0, 8, 'N', 1}));  // above 9600: code 00h
+}
+
+TEST(DoorOnRealLine, HangUpClosesTheCallersConnection) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    DoorOnSocket d(kind);
+    kit::ComSendLine(d.door.run, "Bye");
+    kit::ComHangUp(d.door.run);
+    std::string got = ReadFor(d.s.far(), 100, 1000);
+    EXPECT_EQ(got, kind == kUartDriver ? "Bye\n\r" : "Bye\r\n");
+    char c;
+    EXPECT_EQ(read(d.s.far(), &c, 1), 0);
+    EXPECT_FALSE(kit::ComCarrier(d.door.run));
+  }
+}
+
+}  // namespace
+}  // namespace host

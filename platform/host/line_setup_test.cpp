@@ -1,0 +1,197 @@
+#include "platform/host/line_setup.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+
+#include "platform/dos/fake_clock.h"
+#include "platform/dos/program_exit.h"
+#include "platform/host/line_spec.h"
+#include "platform/host/line_test_util.h"
+
+namespace host {
+namespace {
+
+using testing::Drain;
+using testing::ReadFor;
+using testing::SocketPair;
+using testing::WriteAll;
+
+TEST(ParseLineSpec, TheFormsAndFlags) {
+  SocketPair s;
+  std::string error;
+  auto none = ParseLineSpec("none", error);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->form, LineSpec::Form::kNone);
+  auto stdio = ParseLineSpec("stdio,telnet,utf8", error);
+  ASSERT_TRUE(stdio);
+  EXPECT_EQ(stdio->form, LineSpec::Form::kStdio);
+  EXPECT_TRUE(stdio->telnet && stdio->utf8);
+  auto fd = ParseLineSpec("fd:" + std::to_string(s.door()) + ",raw", error);
+  ASSERT_TRUE(fd) << error;
+  EXPECT_EQ(fd->fd, s.door());
+  EXPECT_FALSE(fd->telnet || fd->utf8);
+  auto tcp = ParseLineSpec("tcp:bbs.example:2323,telnet", error);
+  ASSERT_TRUE(tcp);
+  EXPECT_EQ(tcp->host, "bbs.example");
+  EXPECT_EQ(tcp->port, "2323");
+  auto tcp6 = ParseLineSpec("tcp:[::1]:23", error);
+  ASSERT_TRUE(tcp6);
+  EXPECT_EQ(tcp6->host, "::1");
+  auto dev = ParseLineSpec("/dev/ttyS0", error);
+  ASSERT_TRUE(dev);
+  EXPECT_EQ(dev->form, LineSpec::Form::kDevice);
+  EXPECT_EQ(dev->path, "/dev/ttyS0");
+}
+
+TEST(ParseLineSpec, MalformedValuesSayWhatIsWrong) {
+  struct Case {
+    const char* value;
+    const char* says;
+  } cases[] = {
+      {"stdin", "is not none"},        {"fd:", "descriptor number"},
+      {"fd:x1", "descriptor number"},  {"fd:987654", "is not open"},
+      {"tcp:host", "tcp:HOST:PORT"},   {"tcp::23", "tcp:HOST:PORT"},
+      {"tcp:host:0", "tcp:HOST:PORT"}, {"tcp:host:70000", "tcp:HOST:PORT"},
+      {"stdio,ansi", "unknown flag"},  {"stdio,raw,telnet", "raw cannot"},
+      {"/tmp", "is not none"},         {"none,", "unknown flag"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseLineSpec(c.value, error)) << c.value;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.value << ": " << error;
+  }
+}
+
+struct Rig {
+  dos::FakeClock clock;
+  pc::Machine machine{clock};
+};
+
+int ExitCodeOf(Rig& rig, const std::map<std::string, std::string>& env, std::string& err) {
+  ::testing::internal::CaptureStderr();
+  int code = -1;
+  try {
+    SetUpLines(rig.machine, env);
+  } catch (const dos::ProgramExit& e) {
+    code = e.code;
+  }
+  err = ::testing::internal::GetCapturedStderr();
+  return code;
+}
+
+TEST(SetUpLines, AMalformedValueEndsTheProgramWithOneLineNamingTheVariable) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* line;
+  } cases[] = {
+      {{{"DOORKIT_COM3", "tcp:nohost"}}, "DOORKIT_COM3: expected tcp:HOST:PORT"},
+      {{{"DOORKIT_FOSSIL", "yes"}}, "DOORKIT_FOSSIL: expected 1 or 0"},
+      {{{"DOORKIT_COM1", "none"}, {"DOORKIT_COM8", "serial"}}, "DOORKIT_COM8: "},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    std::string err;
+    EXPECT_EQ(ExitCodeOf(rig, c.env, err), 1);
+    EXPECT_EQ(err.find(c.line), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST(SetUpLines, FossilSettingDecidesWhetherInterrupt14hAnswers) {
+  for (auto [value, ax] : {std::pair<std::string, int>{"1", 0x1954}, {"0", 0x0400}, {"", 0x1954}}) {
+    Rig rig;
+    auto lines = SetUpLines(rig.machine, {{"DOORKIT_FOSSIL", value}});
+    pc::Registers regs;
+    regs.set_ah(0x04);
+    rig.machine.serial.cpu().Intr(0x14, regs);
+    EXPECT_EQ(regs.ax, ax) << value;
+  }
+}
+
+TEST(SetUpLines, InheritedDescriptorServesComPortAndFossilPort) {
+  SocketPair s;
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {{"DOORKIT_COM2", "fd:" + std::to_string(s.door())}});
+  EXPECT_EQ(lines->PollDescriptors(), std::vector<int>{s.door()});
+  pc::HostLine& line = rig.machine.serial.line(2);
+  EXPECT_TRUE(line.Carrier());
+  WriteAll(s.far(), "hi");
+  EXPECT_EQ(Drain(line, 2), "hi");
+  pc::Registers regs;  // FOSSIL port 1 is COM2
+  regs.set_ah(0x01);
+  regs.set_al('!');
+  regs.dx = 1;
+  rig.machine.serial.cpu().Intr(0x14, regs);
+  rig.machine.serial.FlushLines();
+  EXPECT_EQ(ReadFor(s.far(), 1), "!");
+  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());  // none
+  lines.reset();
+  EXPECT_FALSE(rig.machine.serial.line(2).Carrier());  // detached again
+}
+
+TEST(SetUpLines, StdioIsTheCallersConnection) {
+  SocketPair s;
+  int saved_in = dup(0), saved_out = dup(1);
+  dup2(s.door(), 0);
+  dup2(s.door(), 1);
+  std::string got, sent;
+  bool carrier = false;
+  {
+    Rig rig;
+    auto lines = SetUpLines(rig.machine, {{"DOORKIT_COM1", "stdio,telnet"}});
+    pc::HostLine& line = rig.machine.serial.line(1);
+    carrier = line.Carrier();
+    WriteAll(s.far(), "a\r\n");
+    got = Drain(line, 2);
+    line.Transmit(0xFF);
+    line.Flush();
+    sent = ReadFor(s.far(), 8);
+  }
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  close(saved_in);
+  close(saved_out);
+  EXPECT_TRUE(carrier);
+  EXPECT_EQ(got, "a\r");
+  EXPECT_EQ(sent, "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFF");
+}
+
+TEST(SetUpLines, TcpServerThatIsNotThereIsALineWithoutCarrier) {
+  int port;
+  {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    close(fd);
+  }
+  Rig rig;
+  ::testing::internal::CaptureStderr();
+  auto lines = SetUpLines(rig.machine, {{"DOORKIT_COM1", "tcp:127.0.0.1:" + std::to_string(port)}});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("DOORKIT_COM1: cannot connect"), 0u) << err;
+  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
+}
+
+TEST(SetUpLines, KnowsWhichTerminalIsTheCallersLine) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(master);
+  unlockpt(master);
+  std::string path = ptsname(master);
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {{"DOORKIT_COM1", path}});
+  EXPECT_TRUE(lines->UsesTerminal(path));
+  EXPECT_FALSE(lines->UsesTerminal("/dev/null"));
+  lines.reset();
+  close(master);
+}
+
+}  // namespace
+}  // namespace host

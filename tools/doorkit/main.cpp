@@ -1,0 +1,76 @@
+// doorkit: the sysop's tool for a door board's files.
+//   doorkit init DIR           write a sample board into DIR
+//   doorkit build BOARD.toml   write the binary board files a description names
+//   doorkit show FILE          list every field of a CONFIG, door record or NODE file
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/drive_map.h"
+#include "tools/doorkit/board_file.h"
+#include "tools/doorkit/sample_board.h"
+#include "tools/doorkit/show.h"
+
+namespace {
+
+// The drive map the door will use, so DOS paths resolve here as they will there.
+dos::Dos DosFromEnvironment() {
+  dos::Dos dos;
+  if (const char* drives = std::getenv("DOORKIT_DRIVES")) {
+    const std::string why = dos::ParseDriveMap(drives, dos.drives);
+    if (!why.empty()) throw doorkit::BoardError("DOORKIT_DRIVES: " + why);
+  }
+  return dos;
+}
+
+void Report(const std::vector<std::string>& written) {
+  for (const std::string& path : written) std::cout << "wrote " << path << "\n";
+}
+
+int Show(const std::string& path, bool reveal) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw doorkit::BoardError(path + ": cannot be read");
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  try {
+    for (const std::string& line : doorkit::ShowRecord(bytes, reveal)) std::cout << line << "\n";
+  } catch (const doorkit::BoardError& e) {
+    throw doorkit::BoardError(path + ": " + e.what());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"doorkit: prepare and inspect a door board's files"};
+  app.require_subcommand(1);
+  std::string init_dir, board_path, show_path;
+  bool reveal = false;
+  CLI::App* init = app.add_subcommand("init", "write a sample board (a local node) into DIR");
+  init->add_option("DIR", init_dir, "directory of the new board")->required();
+  CLI::App* build = app.add_subcommand("build", "write the binary files a board.toml describes");
+  build->add_option("BOARD", board_path, "the board description")->required();
+  CLI::App* show = app.add_subcommand("show", "list every field of CONFIG, KORDOOR/QZDOOR or NODE");
+  show->add_option("FILE", show_path, "the record file")->required();
+  show->add_flag("--reveal", reveal, "show the caller's password too");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 1;
+  }
+  try {
+    if (*init) Report(doorkit::InitSampleBoard(init_dir, DosFromEnvironment()));
+    if (*build)
+      Report(doorkit::WriteBoardFiles(doorkit::ReadBoardFile(board_path), DosFromEnvironment()));
+    if (*show) return Show(show_path, reveal);
+  } catch (const doorkit::BoardError& e) {
+    std::cerr << "doorkit: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
