@@ -10,5 +10,6 @@ pager="$build/pager/pager"
 [ -x "$pager" ] || { echo "no $pager: build first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 "$here/../tests/e2e/live_lib/board.py" "$work/board"
+. "$here/../tests/e2e/live_lib/board.sh"
+make_board "$work/board" "$build/tools/doorkit/doorkit"
 python3 "$here/lib/idle_bench.py" "$pager" "$work/board" "$work"

@@ -131,8 +131,8 @@ def door_states(pager, board, work):
     """The prompt and the line chat in one run, the split-screen chat in a second."""
     results = []
     for run, (chat_key, chat_name, chat_marker) in enumerate(
-        [(b"\x00\x3b", "line chat", b"chat with the sysop"),
-         (b"\x00\x3d", "split-screen chat", b"Carla Caller")]):
+        [(b"\x00\x3b", "line chat", b"Sysop chat"),
+         (b"\x00\x3d", "split-screen chat", b"Ann Caller")]):
         door = Door(pager, board, work, f"run{run + 1}")
         try:
             if read_until(door.sock, b"REASON:") is None:

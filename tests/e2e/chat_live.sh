@@ -6,6 +6,7 @@
 # conversation, the caller's ESC changes nothing, the sysop's ESC ends the chat, and the
 # prompt then ends as if Enter had been typed.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
 lib="$here/live_lib"
 pager="$BUILD/pager/pager"
@@ -51,7 +52,8 @@ fail() {
   exit 1
 }
 
-python3 "$lib/board.py" "$work/board"
+. "$lib/board.sh"
+make_board "$work/board" "$BUILD/tools/doorkit/doorkit"
 
 t -f /dev/null new-session -d -x 100 -y 30 -s sysop "env PS1='$ ' bash --norc --noprofile"
 t set -g status off
@@ -89,10 +91,10 @@ PY
 call() {
   local mode=$1 port rc
   port=$(free_port)
-  rm -f "$work/rc" "$work/board/LOG1.TXT"
+  rm -f "$work/rc" "$work/board/logs/LOG1.TXT"
   cat > "$work/door.sh" <<EOF
 #!/bin/sh
-KORVEX=$work/board DOORKIT_COM1=stdio,telnet DOORKIT_LOCAL=tty DOORKIT_ROWS=25 \
+KORVEX=$work/board DOORKIT_COM1=stdio,telnet,utf8 DOORKIT_LOCAL=tty DOORKIT_ROWS=25 \
 DOORKIT_SOUND=none "$pager" 1
 echo \$? > "$work/rc"
 EOF
@@ -126,11 +128,11 @@ screen_at() { python3 "$lib/screens.py" at "$@"; }
 
 # 1. The line chat: one stream of lines, the sysop's, the caller's, the sysop's again.
 call line
-python3 "$lib/screens.py" order "$work/line.open.callerscreen" "chat with the sysop" \
+python3 "$lib/screens.py" order "$work/line.open.callerscreen" "Sysop chat - Sam Keel has opened" \
   "hello from the sysop" "hi from the caller" "still here" || fail "line chat: the conversation"
-grep -q "end of chat" "$work/line.end.callerscreen" || fail "line chat: no end screen"
-grep -qF "Sysop started linechat." "$work/board/LOG1.TXT" || fail "line chat: log lacks its start"
-grep -qF "Sysop ended linechat." "$work/board/LOG1.TXT" || fail "line chat: log lacks its end"
+grep -q "Chat ended - back to where you were, Ann Caller." "$work/line.end.callerscreen" || fail "line chat: no end screen"
+grep -qF "Sysop started linechat." "$work/board/logs/LOG1.TXT" || fail "line chat: log lacks its start"
+grep -qF "Sysop ended linechat." "$work/board/logs/LOG1.TXT" || fail "line chat: log lacks its end"
 
 # 2. The split-screen chat: the sysop's lines in the upper half, the caller's in the lower,
 # each from column 2, the names under each half; ESC clears both screens.
@@ -139,10 +141,10 @@ s="$work/split.open.callerscreen"
 screen_at "$s" 2 2 "hello from the sysop" || fail "split chat: the sysop's first line"
 screen_at "$s" 3 2 "still here" || fail "split chat: the sysop's second line"
 screen_at "$s" 12 2 "hi from the caller" || fail "split chat: the caller's line"
-screen_at "$s" 11 60 "Sysop Sam    -" || fail "split chat: the sysop's name"
-screen_at "$s" 22 60 "Carla Caller" || fail "split chat: the caller's name"
+screen_at "$s" 11 60 "Sam Keel" || fail "split chat: the sysop's name"
+screen_at "$s" 22 60 "Ann Caller" || fail "split chat: the caller's name"
 e="$work/split.end.callerscreen"
 ! grep -q "hello from the sysop\|hi from the caller" "$e" || fail "split chat: the end left the chat on screen"
 screen_at "$e" 9 21 "tYPE MORE tHEN NOthING!!" || fail "split chat: the prompt did not end"
-grep -qF "Sysop ended splitchat." "$work/board/LOG1.TXT" || fail "split chat: log lacks its end"
+grep -qF "Sysop ended splitchat." "$work/board/logs/LOG1.TXT" || fail "split chat: log lacks its end"
 echo "chat_live: all checks passed"
