@@ -74,8 +74,8 @@ def echo_times_ms(sock, keys):
         first = sock.recv(65536)
         times.append((time.perf_counter() - t0) * 1000.0)
         echo = first + drain(sock, 0.03)
-        want = b"\x08" if key == b"\x08" else key
-        if want not in echo:
+        # A backspace comes back as BS or as a cursor move; a letter as itself.
+        if key != b"\x08" and key not in echo:
             raise RuntimeError(f"echo of {key!r} was {echo!r}")
     return times
 

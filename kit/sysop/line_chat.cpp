@@ -136,8 +136,10 @@ void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
   chat.prefix = ChatColourPrefix(run, chat.side);
 }
 
-void PollKeys(DoorRun& run, LineChatState& chat) {
-  if (Watchdog(run)) {
+// Whether either side had a key.
+bool PollKeys(DoorRun& run, LineChatState& chat) {
+  const bool local = Watchdog(run);
+  if (local) {
     std::uint8_t key = ChatGetKey(run);
     // The reader serves the caller first, so this may be the caller's byte: only the
     // sysop's ESC (or F1) ends the chat.
@@ -150,7 +152,8 @@ void PollKeys(DoorRun& run, LineChatState& chat) {
     chat.previous_side = chat.side;
     chat.side = ChatSide::kSysop;
   }
-  if (ComCharReady(run) && !run.info.LocalOnly()) {
+  const bool caller = ComCharReady(run) && !run.info.LocalOnly();
+  if (caller) {
     // The caller's key wins over the sysop's of the same pass; the caller's ESC is no
     // character and ends nothing.
     std::uint8_t key = WaitKey(run);
@@ -159,6 +162,7 @@ void PollKeys(DoorRun& run, LineChatState& chat) {
     chat.previous_side = chat.side;
     chat.side = ChatSide::kCaller;
   }
+  return local || caller;
 }
 
 }  // namespace
@@ -167,7 +171,8 @@ void LineChat(DoorRun& run, std::uint8_t mode) {
   LineChatState chat;
   StartLineChat(run, chat, mode);
   while (!chat.done) {
-    PollKeys(run, chat);
+    // A pass without a key waits on the host's inputs, as the key readers do.
+    if (!PollKeys(run, chat)) run.machine.IdlePoll();
     if (chat.side != chat.previous_side) {
       chat.prefix = ChatColourPrefix(run, chat.side);
       chat.previous_side = chat.side;
