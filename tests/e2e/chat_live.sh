@@ -29,8 +29,10 @@ pane_processes() {
   done
   echo "$pids"
 }
+caller_pid=
 cleanup() {
   local pids p alive=""
+  [ -n "$caller_pid" ] && kill "$caller_pid" 2>/dev/null
   pids=$(pane_processes)
   t kill-server 2>/dev/null || true
   for p in $pids; do kill "$p" 2>/dev/null || true; done
@@ -44,6 +46,7 @@ cleanup() {
   [ -n "${KEEP_WORK:-}" ] && echo "work kept in $work" || rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*"
@@ -106,7 +109,10 @@ EOF
   listening "$port" || fail "socat never listened on $port"
 
   rc=0
-  timeout 40 expect "$lib/chat_caller.exp" "$port" "$sock" "$work" "$mode" || rc=$?
+  timeout 40 expect "$lib/chat_caller.exp" "$port" "$sock" "$work" "$mode" &
+  caller_pid=$!
+  wait "$caller_pid" || rc=$?
+  caller_pid=
   case $rc in
     0) ;;
     3) fail "$mode chat: the sysop's key did nothing at the prompt" ;;
