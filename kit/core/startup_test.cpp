@@ -116,7 +116,9 @@ const Refusal kRefusals[] = {
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class StartupRefusal : public Startup, public ::testing::WithParamInterface<Refusal> {};
 
@@ -279,6 +281,22 @@ TEST_F(Startup, TextWindowStartsBelowTheBarAndTheCursorStaysOnItsCell) {
   EXPECT_EQ(c.window_top(), 3);
   EXPECT_EQ(c.window_right(), 80);
   EXPECT_EQ(c.window_bottom(), 25);
+  EXPECT_EQ(door.machine.video.cursor_col(), 10);
+  EXPECT_EQ(door.machine.video.cursor_row(), 7);
+}
+
+TEST_F(Startup, StatusBarIsDrawnAboveTheWindowAndTheCursorKeepsItsCell) {
+  info.SetBool(DoorInfo::kStatusBarShown, true);
+  config.SetBool(BoardConfig::kLines25, false);
+  config.SetBool(BoardConfig::kLines50, true);
+  WriteBoard();
+  door.machine.console.GotoXY(10, 7);
+  DoorStartup(door.run);
+  EXPECT_NE(Row(1).find("Ann Caller"), std::string::npos) << Row(1);
+  EXPECT_NE(Row(2).find("Port Ellis"), std::string::npos) << Row(2);
+  EXPECT_EQ(door.run.state().ScreenRows, 25);
+  EXPECT_EQ(door.machine.console.window_top(), 3);
+  EXPECT_EQ(door.machine.console.window_bottom(), 25);
   EXPECT_EQ(door.machine.video.cursor_col(), 10);
   EXPECT_EQ(door.machine.video.cursor_row(), 7);
 }

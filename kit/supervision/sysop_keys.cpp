@@ -2,7 +2,19 @@
 // A key without a handler in a reader comes back as its scan code, finished.
 #include "kit/supervision/sysop_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
+
+#include "kit/core/shutdown.h"
+#include "kit/files/capture.h"
+#include "kit/output/output.h"
+#include "kit/supervision/local_file_view.h"
+#include "kit/supervision/watchdog.h"
+#include "kit/sysop/chat.h"
+#include "kit/sysop/screen_save.h"
+#include "kit/sysop/status_bar.h"
+#include "text/text_helpers.h"
 
 namespace kit {
 namespace {
@@ -15,17 +27,204 @@ struct SysopKeyEntry {
 };
 
 // Scan codes of the PC keyboard.
-constexpr std::uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanDown = 0x50;
+constexpr std::uint8_t kScanAltQ = 0x10, kScanAltI = 0x17, kScanAltA = 0x1E, kScanAltS = 0x1F,
+                       kScanAltF = 0x21, kScanAltG = 0x22, kScanAltH = 0x23, kScanAltX = 0x2D,
+                       kScanAltC = 0x2E, kScanAltV = 0x2F, kScanAltM = 0x32, kScanF1 = 0x3B,
+                       kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF7 = 0x41, kScanF10 = 0x44,
+                       kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
+                       kScanDown = 0x50, kScanPgDn = 0x51;
+// Shift-F1..F10 run on into Ctrl-F1..F10: macro texts 1 to 20.
+constexpr std::uint8_t kScanShiftF1 = 0x54, kScanCtrlF10 = 0x67;
+constexpr std::uint8_t kMacroBeforeShiftF1 = kScanShiftF1 - 1;
+// Alt-1..Alt-9, Alt-0: status pages 1 to 10.
+constexpr std::uint8_t kScanAlt1 = 0x78, kScanAlt0 = 0x81;
+constexpr std::uint8_t kPageBeforeAlt1 = kScanAlt1 - 1;
+
+constexpr std::uint8_t kCr = 13, kEsc = 27;
+constexpr std::int32_t kTimeStepSeconds = 300;
+constexpr int kBarRows = 2;
+constexpr int kColumns = 80;
+// Alt-I steps through pages 17..22, then page 1.
+constexpr std::uint8_t kFirstInfoPage = 17, kLastInfoStep = 5;
+
+constexpr SysopKeyResult Done(std::uint8_t key = 0) {
+  return {key, true};
+}
+// The action has run; the prompt waits for another key.
+constexpr SysopKeyResult WaitOn() {
+  return {0, false};
+}
 
 // The key has done its work (or none): the reader returns 0.
 SysopKeyResult Swallow(DoorRun&, std::uint8_t) {
-  return {0, true};
+  return Done();
+}
+
+SysopKeyResult ChatF1(DoorRun& run, std::uint8_t) {
+  LineChat(run, 1);
+  return Done(kCr);
+}
+
+SysopKeyResult ChatF2(DoorRun& run, std::uint8_t) {
+  LineChat(run, 2);
+  return Done(kCr);
+}
+
+SysopKeyResult ChatF3(DoorRun& run, std::uint8_t) {
+  SplitChat(run);
+  return Done(kCr);
+}
+
+// F1 inside the line chat ends it.
+SysopKeyResult EndChat(DoorRun&, std::uint8_t) {
+  return Done(kEsc);
+}
+
+// The door may count more rows than the adapter shows (50 after Alt-M on a 25-row
+// screen); the console refuses a window beyond the adapter, so it ends at its last row, as
+// the status bar's does.
+int WindowBottom(DoorRun& run) {
+  return std::min<int>(run.state().ScreenRows, run.machine.video.rows());
+}
+
+// The window gains or loses the bar's two rows; the cursor keeps its place on the screen.
+void ToggleStatusBarAction(DoorRun& run) {
+  pc::Console& console = run.machine.console;
+  const int x = console.WhereX();
+  const int y = console.WhereY();
+  const int rows = WindowBottom(run);
+  if (run.info.StatusBarShown()) {
+    run.info.SetBool(DoorInfo::kStatusBarShown, false);
+    run.state().LineCounter = 0;
+    EraseStatusBar(run);
+    console.Window(1, 1, kColumns, rows);
+    console.GotoXY(x, y + kBarRows);
+  } else {
+    run.info.SetBool(DoorInfo::kStatusBarShown, true);
+    run.state().LineCounter = kBarRows;
+    console.Window(1, kBarRows + 1, kColumns, rows);
+    DrawStatusBar(run);
+    console.GotoXY(x, y - kBarRows);
+  }
+}
+
+void ToggleGraphicsMode(DoorRun& run) {
+  const bool ansi = text::UpperCase(run.info.GraphicsMode()) == "ANS";
+  run.info.SetStr(DoorInfo::kGraphicsMode, 3, ansi ? "ASC" : "ANS");
+}
+
+void NextInfoPage(DoorRun& run) {
+  DoorState& state = run.state();
+  if (state.InfoPageCounter <= kLastInfoStep) {
+    state.StatusPage = static_cast<std::uint8_t>(state.InfoPageCounter + kFirstInfoPage);
+  } else {
+    state.InfoPageCounter = 0;
+    state.StatusPage = 1;
+  }
+  ++state.InfoPageCounter;
+}
+
+// Time changes are checked at once: taking the last minutes away ends the run here.
+void ChangeTime(DoorRun& run, std::int32_t seconds) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  std::int64_t allowed = std::int64_t{run.state().SecondsAllowed} + seconds;
+  run.state().SecondsAllowed = static_cast<std::int32_t>(std::clamp(allowed, kMin, kMax));
+  CheckTimeLeft(run);
+  DrawStatusBar(run);
+}
+
+// Handlers named for their action; the reader column decides whether the prompt waits on.
+template <void (*Action)(DoorRun&)>
+SysopKeyResult WaitOnAfter(DoorRun& run, std::uint8_t) {
+  Action(run);
+  return WaitOn();
+}
+
+template <void (*Action)(DoorRun&)>
+SysopKeyResult DoneAfter(DoorRun& run, std::uint8_t) {
+  Action(run);
+  return Done();
+}
+
+template <std::size_t kOffset>
+void ToggleFlag(DoorRun& run) {
+  run.info.SetBool(kOffset, !run.info.Bool(kOffset));
+}
+
+void ToggleDisplayAbort(DoorRun& run) {
+  run.state().DisplayAbort = !run.state().DisplayAbort;
+  DrawStatusBar(run);
+}
+
+void ShowNextInfoPage(DoorRun& run) {
+  NextInfoPage(run);
+  DrawStatusBar(run);
+}
+
+void AddTime(DoorRun& run) {
+  ChangeTime(run, kTimeStepSeconds);
+}
+
+void TakeTime(DoorRun& run) {
+  ChangeTime(run, -kTimeStepSeconds);
+}
+
+void SysopHangUp(DoorRun& run) {
+  CloseDoor(run, 0, "Sysop hangup.", true);
+}
+
+// The caller goes back to the board with the line up.
+void SysopExit(DoorRun& run) {
+  CloseDoor(run, 100, "Sysop exit.", false);
+}
+
+SysopKeyResult SelectPage(DoorRun& run, std::uint8_t scan) {
+  run.state().StatusPage = static_cast<std::uint8_t>(scan - kPageBeforeAlt1);
+  return WaitOn();
+}
+
+SysopKeyResult SelectPageInChat(DoorRun& run, std::uint8_t scan) {
+  SelectPage(run, scan);
+  return Done();
+}
+
+SysopKeyResult PrintMacro(DoorRun& run, std::uint8_t scan) {
+  Print(run, run.config.Macro(scan - kMacroBeforeShiftF1));
+  return Done();
 }
 
 using SysopKeyTable = std::array<SysopKeyEntry, 256>;
 
+// Keys that act the same in both readers: at a prompt they wait on, in the chat they end
+// the read with 0.
+template <void (*Action)(DoorRun&)>
+constexpr void Both(SysopKeyTable& t, std::uint8_t scan) {
+  t[scan] = {WaitOnAfter<Action>, DoneAfter<Action>};
+}
+
 constexpr SysopKeyTable BuildTable() {
   SysopKeyTable t{};
+  t[kScanF1] = {ChatF1, EndChat};
+  t[kScanF2].line = ChatF2;
+  t[kScanF3].line = ChatF3;
+  Both<ToggleStatusBarAction>(t, kScanF10);
+  Both<ToggleGraphicsMode>(t, kScanAltA);
+  Both<ToggleFlag<DoorInfo::kSysopAvailable>>(t, kScanAltC);
+  t[kScanF7].line = WaitOnAfter<ToggleFlag<DoorInfo::kSysopAvailable>>;
+  t[kScanAltS].chat = DoneAfter<ToggleFlag<DoorInfo::kFlagS>>;
+  Both<ToggleFlag<DoorInfo::kFlagF>>(t, kScanAltF);
+  t[kScanAltG].line = WaitOnAfter<ToggleDisplayAbort>;
+  t[kScanAltI].line = WaitOnAfter<ShowNextInfoPage>;
+  t[kScanAltM].line = WaitOnAfter<ToggleScreenRows>;
+  for (int scan = kScanAlt1; scan <= kScanAlt0; ++scan) t[scan] = {SelectPage, SelectPageInChat};
+  Both<ToggleCapture>(t, kScanAltQ);
+  t[kScanAltV] = {DoneAfter<LocalFileView>, DoneAfter<LocalFileView>};
+  t[kScanPgUp] = {DoneAfter<AddTime>, DoneAfter<AddTime>};
+  t[kScanPgDn] = {DoneAfter<TakeTime>, DoneAfter<TakeTime>};
+  t[kScanAltH] = {DoneAfter<SysopHangUp>, DoneAfter<SysopHangUp>};
+  t[kScanAltX] = {DoneAfter<SysopExit>, DoneAfter<SysopExit>};
+  for (int scan = kScanShiftF1; scan <= kScanCtrlF10; ++scan) t[scan] = {PrintMacro, PrintMacro};
   for (std::uint8_t arrow : {kScanUp, kScanDown, kScanLeft, kScanRight}) t[arrow].line = Swallow;
   return t;
 }

@@ -146,6 +146,15 @@ TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
   }
 }
 
+TEST(DoorOnRealLine, FlushInputDiscardsWhatTheHostAlreadyHolds) {
+  DoorOnSocket d(kFossilDriver);
+  WriteAll(d.s.far(), std::string(150 * 1024, 'j'));
+  kit::ComFlushInput(d.door.run);
+  EXPECT_FALSE(kit::ComCharReady(d.door.run));
+  WriteAll(d.s.far(), "k");
+  EXPECT_EQ(d.Receive(1, 2000), "k");
+}
+
 TEST(DoorOnRealLine, SocketRecordsTheSettingsTheDoorProgrammed) {
   DoorOnSocket uart(kUartDriver);
   EXPECT_EQ(uart.line.framing(), (pc::LineFraming{38400, 8, 'N', 1}));

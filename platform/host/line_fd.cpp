@@ -202,6 +202,20 @@ std::uint8_t FdLine::TakeByte() {
   return ByteWaiting() ? static_cast<std::uint8_t>(rx_[rx_pos_++]) : 0;
 }
 
+// What the host holds is read and dropped too, up to a bound, so a caller who keeps
+// sending cannot hold the purge.
+void FdLine::PurgeInput() {
+  constexpr int kMaxReads = 64;
+  rx_.clear();
+  rx_pos_ = 0;
+  for (int i = 0; i < kMaxReads && open_; ++i) {
+    ReadIn();
+    if (rx_.empty()) break;
+    rx_.clear();
+    rx_pos_ = 0;
+  }
+}
+
 void FdLine::Transmit(std::uint8_t byte) {
   if (!open_ || pending_output() >= kSendLimit) return;
   if (pending_output() == 0) first_unflushed_ = std::chrono::steady_clock::now();

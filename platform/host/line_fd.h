@@ -49,6 +49,7 @@ class FdLine : public pc::HostLine {
   bool ByteWaiting() override { return rx_pos_ < rx_.size(); }
   std::uint8_t PeekByte() override;
   std::uint8_t TakeByte() override;
+  void PurgeInput() override;
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }

@@ -141,8 +141,7 @@ void FossilResident::FlushOutput(HostLine& line, int, Registers&) {
 void FossilResident::PurgeOutput(HostLine&, int, Registers&) {}
 
 void FossilResident::PurgeInput(HostLine& line, int, Registers&) {
-  line.Pump();
-  while (line.ByteWaiting()) line.TakeByte();
+  line.PurgeInput();
 }
 
 void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {

@@ -42,6 +42,11 @@ class HostLine {
   // Removes and returns the next received byte; only valid while ByteWaiting().
   virtual std::uint8_t TakeByte() = 0;
 
+  // Discards everything received and not yet taken, also what the host already holds.
+  virtual void PurgeInput() {
+    while (ByteWaiting()) TakeByte();
+  }
+
   // A byte for the caller. A byte the host cannot take is dropped (as a UART overruns).
   virtual void Transmit(std::uint8_t byte) = 0;
 

@@ -14,7 +14,10 @@ SerialHardware::SerialHardware(dos::Clock& clock)
   }
   ports_.SetAccessHook([this] { Service(); });
   cpu_.SetEnableHook([this] { Service(); });
-  fossil_.SetWaitHook([this] { PumpLines(); });
+  fossil_.SetWaitHook([this] {
+    PumpLines();
+    FlushLines();
+  });
   SetFossilResident(true);
 }
 

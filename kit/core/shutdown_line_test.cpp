@@ -1,0 +1,161 @@
+// The closing paths and start-up's run-time error exit on a node with a modem: a UART on
+// COM1 with an in-memory caller's line.
+#include <gtest/gtest.h>
+
+#include "kit/core/board_dir_fixture.h"
+#include "kit/core/node_status.h"
+#include "kit/core/shutdown.h"
+#include "kit/core/startup.h"
+#include "kit/testing/serial_door.h"
+#include "platform/dos/program_exit.h"
+
+namespace kit {
+namespace {
+
+std::string ScreenRow(const pc::TextVideo& video, int row) {
+  std::string s;
+  for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
+    s += static_cast<char>(video.Char(col, row));
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+template <std::size_t N>
+std::vector<std::uint8_t> Bytes(const Record<N>& r) {
+  return {r.bytes().begin(), r.bytes().end()};
+}
+
+// A board whose node 1 has a modem on COM1; start-up opens the port.
+class ModemNode : public ::testing::Test {
+ protected:
+  ModemNode() : door(testing::SerialDoorOptions{.open = false}) {
+    door.dos.env["KORVEX"] = board.dir();
+    door.dos.args = {"1"};
+    config.SetStr(BoardConfig::kSystemDir, 255, board.dir());
+    config.SetStr(BoardConfig::kStringDir, 60, board.dir());
+    config.SetStr(BoardConfig::kCaptureDir, 121, board.dir());
+    config.SetBool(BoardConfig::kLines25, true);
+    config.SetU8(BoardConfig::kDriverKind, testing::kUartDriver);
+    config.SetU8(BoardConfig::kComPort, 1);
+    config.SetI32(BoardConfig::kPortSpeed, 38400);
+    config.SetU8(BoardConfig::kParity, 'N');
+    config.SetU8(BoardConfig::kDataBits, 8);
+    config.SetU8(BoardConfig::kStopBits, 1);
+    config.SetStr(BoardConfig::kHangUpText, 143, "Bye now");
+    info.SetStr(DoorInfo::kUserName, 30, "Ann Caller");
+    info.SetI32(DoorInfo::kSecondsLeft, 900);
+    info.SetU8(DoorInfo::kNode, 1);
+  }
+  void Start() {
+    board.Write("CONFIG.1", Bytes(config));
+    board.Write("KORDOOR.1", Bytes(info));
+    DoorStartup(door.run);
+    door.TakeWire();
+  }
+  int ExitCodeOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const dos::ProgramExit& e) {
+      return e.code;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+  std::string Row(int row) const { return ScreenRow(door.machine.video, row); }
+
+  testing::BoardDir board;
+  testing::SerialDoor door;
+  BoardConfig config;
+  DoorInfo info;
+};
+
+TEST_F(ModemNode, StartUpOpensThePortAndLeavesTheRunOnLine) {
+  Start();
+  EXPECT_TRUE(door.run.uart.open);
+  EXPECT_EQ(door.run.info.U8(DoorInfo::kLocalOnly), 0);
+}
+
+struct LineEnding {
+  const char* reason;
+  std::uint8_t code;
+  bool hang_up_text;
+  const char* wire;
+  bool hangs_up;
+  const char* error_line;  // under the reason, or empty
+};
+
+const LineEnding kLineEndings[] = {
+    {"Lost carrier", 0, true, "Bye now\r\r", true, ""},
+    {"Forced logoff", 0, true, "Bye now\r\r", true, ""},
+    {"Usertime expired", 0, true, "Bye now\r\r", true, ""},
+    {"User timeout", 0, true, "Bye now\r\r", true, ""},
+    {"Sysop hangup.", 0, true, "Bye now\r\r", true, ""},
+    // The sysop sends the caller back to the board: the line stays up.
+    {"Sysop exit.", 100, false, "", false, ""},
+    {"", 7, false, "", true, "\xFE BBS closed with error: 7"},
+};
+
+TEST_F(ModemNode, EveryEndingTreatsTheLineAsItsCodeSays) {
+  for (const LineEnding& e : kLineEndings) {
+    SCOPED_TRACE(e.reason);
+    Start();
+    const int drops_before = door.line.dtr_drops();
+    EXPECT_EQ(ExitCodeOf([&] { CloseDoor(door.run, e.code, e.reason, e.hang_up_text); }), e.code);
+    EXPECT_EQ(door.TakeWire(), e.wire);
+    EXPECT_EQ(door.line.dtr_drops() > drops_before, e.hangs_up);
+    EXPECT_FALSE(door.run.uart.open);
+
+    NodeStatus n;
+    n.Load(board.Read("NODE.1"));
+    EXPECT_EQ(n.Status(), 0);
+    EXPECT_EQ(n.SecondsLeft(), 900);
+    EXPECT_EQ(n.I32(NodeStatus::kPortSpeed), 38400);
+
+    EXPECT_EQ(Row(3), "\xFE Closing Comport.");
+    const std::string reason_line = *e.reason ? std::string("\xFE ") + e.reason : "";
+    if (*e.reason) {
+      EXPECT_EQ(Row(4), reason_line);
+      EXPECT_EQ(Row(5), e.error_line);
+    } else {
+      EXPECT_EQ(Row(4), e.error_line);
+    }
+  }
+}
+
+TEST_F(ModemNode, DoorDoneClosesThePortWithoutDroppingTheLine) {
+  Start();
+  const int drops_before = door.line.dtr_drops();
+  DoorDone(door.run);
+  EXPECT_FALSE(door.run.uart.open);
+  EXPECT_EQ(door.line.dtr_drops(), drops_before);
+  EXPECT_EQ(door.TakeWire(), "");
+  EXPECT_TRUE(door.line.Carrier());
+}
+
+TEST_F(ModemNode, RunTimeErrorAfterTheOpenClosesThePortFirst) {
+  Start();
+  EXPECT_EQ(ExitCodeOf([&] { dos::RunTimeError(door.dos, 2, "C:\\MISSING"); }), 2);
+  EXPECT_FALSE(door.run.uart.open);
+}
+
+TEST_F(ModemNode, CaptureFileThatCannotBeCreatedEndsStartUpWithThePortClosed) {
+  info.SetBool(DoorInfo::kCaptureOn, true);
+  config.SetStr(BoardConfig::kCaptureDir, 121, board.dir() + "/no-such-dir");
+  board.Write("CONFIG.1", Bytes(config));
+  board.Write("KORDOOR.1", Bytes(info));
+  EXPECT_EQ(ExitCodeOf([&] { DoorStartup(door.run); }), 3);
+  EXPECT_FALSE(door.run.uart.open);
+}
+
+TEST_F(ModemNode, ShortStringTableEndsStartUpBeforeThePortOpens) {
+  board.Write("STRS1.1", std::vector<std::uint8_t>(10 * 256, 0));
+  info.SetU8(DoorInfo::kLanguage, 1);
+  board.Write("CONFIG.1", Bytes(config));
+  board.Write("KORDOOR.1", Bytes(info));
+  EXPECT_EQ(ExitCodeOf([&] { DoorStartup(door.run); }), 100);
+  EXPECT_FALSE(door.run.uart.open);
+  EXPECT_TRUE(door.line.framings().empty());
+  EXPECT_FALSE(board.Exists("NODE.1"));
+}
+
+}  // namespace
+}  // namespace kit
