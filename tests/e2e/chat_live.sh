@@ -73,7 +73,7 @@ listening() {
 }
 
 # The caller's screen: the bytes telnet passed on, from the door's first one (the telnet
-# client's own greeting before it is left out), shown on an 80x23 terminal. A BBS caller's
+# client's own greeting before and farewell after are left out), shown on an 80x23 terminal. A BBS caller's
 # terminal homes the cursor when it clears the screen (ESC [2J), as the PC's ANSI driver
 # does; tmux, like xterm, leaves it, so the home is added.
 caller_screen() {
@@ -82,6 +82,7 @@ caller_screen() {
 import sys
 d = open(sys.argv[1], "rb").read()
 d = d[max(d.find(b"\x1b"), 0):]
+d = d.split(b"Connection closed by foreign host.")[0]  # telnet's own, once the door ends
 sys.stdout.buffer.write(d.replace(b"\x1b[2J", b"\x1b[2J\x1b[H"))
 PY
   t new-session -d -x 80 -y 23 -s view "cat '$raw.door'; sleep 0.3; tmux -S '$sock' wait-for -S shown; sleep 60"
@@ -97,6 +98,8 @@ call() {
   rm -f "$work/rc" "$work/board/logs/LOG1.TXT"
   cat > "$work/door.sh" <<EOF
 #!/bin/sh
+# socat may signal this shell when the caller hangs up: the door's own ending decides.
+trap : TERM HUP
 KORVEX=$work/board DOORKIT_COM1=stdio,telnet,utf8 DOORKIT_LOCAL=tty DOORKIT_ROWS=25 \
 DOORKIT_SOUND=none "$pager" 1
 echo \$? > "$work/rc"
@@ -121,6 +124,7 @@ EOF
   for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$mode chat: the door's exit code was '$(cat "$work/rc" 2>/dev/null)'"
 
+  [ "$mode" = hangup ] && return
   for snap in open end; do
     caller_screen "$work/$mode.$snap.caller" "$work/$mode.$snap.callerscreen"
     python3 "$lib/screens.py" same "$work/$mode.$snap.sysop" "$work/$mode.$snap.callerscreen" ||
@@ -153,4 +157,12 @@ e="$work/split.end.callerscreen"
 ! grep -q "hello from the sysop\|hi from the caller" "$e" || fail "split chat: the end left the chat on screen"
 screen_at "$e" 9 21 "tYPE MORE tHEN NOthING!!" || fail "split chat: the prompt did not end"
 grep -qF "Sysop ended splitchat." "$work/board/logs/LOG1.TXT" || fail "split chat: log lacks its end"
+# 3. The caller hangs up in the middle of the line chat: the door notices at once and
+# closes the call (node status 0, exit code 0, the reason on the sysop's screen).
+start=$(date +%s%N)
+call hangup
+[ $(( ($(date +%s%N) - start) / 1000000 )) -lt 15000 ] || fail "hang-up: the door took too long"
+[ "$(od -An -tu1 -j71 -N1 "$work/board/NODE.1" | tr -d ' ')" = 0 ] || fail "hang-up: node status"
+for _ in $(seq 30); do t capture-pane -p -t sysop | grep -q "Lost carrier" && break; sleep 0.1; done
+t capture-pane -p -t sysop | grep -q "Lost carrier" || fail "hang-up: no reason on the sysop's screen"
 echo "chat_live: all checks passed"
