@@ -121,7 +121,10 @@ EOF
     3) fail "$mode chat: the sysop's key did nothing at the prompt" ;;
     *) fail "$mode chat: the caller's side ended with $rc" ;;
   esac
-  for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
+  local t0
+  t0=$(date +%s%N)
+  for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.05; done
+  end_ms=$((($(date +%s%N) - t0) / 1000000))  # from the caller's last step to the door's end
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$mode chat: the door's exit code was '$(cat "$work/rc" 2>/dev/null)'"
 
   [ "$mode" = hangup ] && return
@@ -159,9 +162,9 @@ screen_at "$e" 9 21 "tYPE MORE tHEN NOthING!!" || fail "split chat: the prompt d
 grep -qF "Sysop ended splitchat." "$work/board/logs/LOG1.TXT" || fail "split chat: log lacks its end"
 # 3. The caller hangs up in the middle of the line chat: the door notices at once and
 # closes the call (node status 0, exit code 0, the reason on the sysop's screen).
-start=$(date +%s%N)
 call hangup
-[ $(( ($(date +%s%N) - start) / 1000000 )) -lt 15000 ] || fail "hang-up: the door took too long"
+# The driver's hang-up holds DTR low for a second before the door ends.
+[ "$end_ms" -lt 3000 ] || fail "hang-up: the door took $end_ms ms to end"
 [ "$(od -An -tu1 -j71 -N1 "$work/board/NODE.1" | tr -d ' ')" = 0 ] || fail "hang-up: node status"
 for _ in $(seq 30); do t capture-pane -p -t sysop | grep -q "Lost carrier" && break; sleep 0.1; done
 t capture-pane -p -t sysop | grep -q "Lost carrier" || fail "hang-up: no reason on the sysop's screen"
