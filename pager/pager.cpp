@@ -123,6 +123,7 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
 }
 
 int PagerMain(kit::DoorRun& run, PagerState& pager) {
+  run.uart = kit::UartDriverState{};  // the UART driver as at program start: closed, ring empty
   kit::DoorStartup(run);
   kit::WriteNodeStatus(run, kStatusPaging, "");
   ShowTitle(run);

@@ -1,6 +1,8 @@
 #include "kit/sysop/chat_common.h"
 
+#include "kit/comm/comm.h"
 #include "kit/core/string_table.h"
+#include "kit/input/input.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -24,6 +26,25 @@ text::Str ChatTextDir(DoorRun& run) {
     run.info.SetU8(DoorInfo::kLanguage, language);
   }
   return run.config.TextDir(language);
+}
+
+void ChatTurn::SysopKey(std::uint8_t key) {
+  if (IsChatChar(key)) {
+    pending = true;
+    pending_char = key;
+  }
+  previous_side = side;
+  side = ChatSide::kSysop;
+}
+
+bool TakeCallerKey(DoorRun& run, ChatTurn& turn) {
+  if (!ComCharReady(run) || run.info.LocalOnly()) return false;
+  std::uint8_t key = WaitKey(run);
+  turn.pending = IsChatChar(key);
+  turn.pending_char = key;
+  turn.previous_side = turn.side;
+  turn.side = ChatSide::kCaller;
+  return true;
 }
 
 }  // namespace kit

@@ -21,4 +21,22 @@ inline bool IsChatChar(std::uint8_t key) {
   return key >= 32 || key == 13 || key == 8;
 }
 
+// Whose turn a chat pass is: the side that typed last, the side before it, and the
+// character waiting to be handled.
+struct ChatTurn {
+  ChatTurn(ChatSide first, ChatSide before) : side(first), previous_side(before) {}
+  ChatSide side;
+  ChatSide previous_side;
+  bool pending = false;
+  std::uint8_t pending_char = 0;
+
+  // A key the sysop typed: a chat character becomes the pending one.
+  void SysopKey(std::uint8_t key);
+};
+
+// The caller's side of a pass: a byte waiting on the line, unless the door is local-only.
+// It replaces a sysop's key of the same pass; a byte that is no chat character (ESC
+// included) leaves nothing pending. Whether a byte was taken.
+bool TakeCallerKey(DoorRun& run, ChatTurn& turn);
+
 }  // namespace kit

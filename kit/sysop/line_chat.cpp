@@ -28,15 +28,12 @@ constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
 
 using Substitution = text::PString<kEntryWidth>;
 
-struct LineChatState {
+struct LineChatState : ChatTurn {
+  LineChatState() : ChatTurn(ChatSide::kSysop, ChatSide::kCaller) {}
   std::vector<Substitution> table;
   text::Str line;  // what is typed on the current screen line, without colour codes
-  ChatSide side = ChatSide::kSysop;
-  ChatSide previous_side = ChatSide::kCaller;
   text::Str prefix;
   bool done = false;
-  bool pending = false;
-  std::uint8_t pending_char = 0;
 
   // The screen column of the next character: the line's length + 1.
   std::size_t Column() const { return line.size() + 1; }
@@ -141,27 +138,14 @@ bool PollKeys(DoorRun& run, LineChatState& chat) {
   const bool local = Watchdog(run);
   if (local) {
     std::uint8_t key = ChatGetKey(run);
-    // The reader serves the caller first, so this may be the caller's byte: only the
-    // sysop's ESC (or F1) ends the chat.
+    // Only the sysop's ESC (or F1) ends the chat.
     if (key == kEsc && run.state().KeySource == kFromSysop) {
       chat.done = true;
-    } else if (IsChatChar(key)) {
-      chat.pending = true;
-      chat.pending_char = key;
     }
-    chat.previous_side = chat.side;
-    chat.side = ChatSide::kSysop;
+    chat.SysopKey(key);
   }
-  const bool caller = ComCharReady(run) && !run.info.LocalOnly();
-  if (caller) {
-    // The caller's key wins over the sysop's of the same pass; the caller's ESC is no
-    // character and ends nothing.
-    std::uint8_t key = WaitKey(run);
-    chat.pending = IsChatChar(key);
-    chat.pending_char = key;
-    chat.previous_side = chat.side;
-    chat.side = ChatSide::kCaller;
-  }
+  // The caller's ESC is no character and ends nothing.
+  const bool caller = TakeCallerKey(run, chat);
   return local || caller;
 }
 

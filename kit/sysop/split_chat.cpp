@@ -33,15 +33,12 @@ struct SplitHalf {
   text::PString<80> current;   // its current line; the column is its length + 2
 };
 
-struct SplitChatState {
+struct SplitChatState : ChatTurn {
+  SplitChatState() : ChatTurn(ChatSide::kCaller, ChatSide::kSysop) {}
   SplitHalf sysop{2, 10};
   SplitHalf caller{12, 21};
-  ChatSide side = ChatSide::kCaller;
-  ChatSide previous_side = ChatSide::kSysop;
   text::Str prefix;
   bool done = false;
-  bool pending = false;
-  std::uint8_t pending_char = 0;
 
   SplitHalf& Half(ChatSide s) { return s == ChatSide::kSysop ? sysop : caller; }
 };
@@ -163,21 +160,10 @@ bool PollKeys(DoorRun& run, SplitChatState& chat) {
       chat.done = true;
     } else if (key == 0) {
       LocalExtendedKey(run, chat, run.machine.keyboard.ReadKey());
-    } else if (IsChatChar(key)) {
-      chat.pending = true;
-      chat.pending_char = key;
     }
-    chat.previous_side = chat.side;
-    chat.side = ChatSide::kSysop;
+    chat.SysopKey(key);
   }
-  const bool caller = ComCharReady(run) && !run.info.LocalOnly();
-  if (caller) {
-    std::uint8_t key = WaitKey(run);
-    chat.pending = IsChatChar(key);
-    chat.pending_char = key;
-    chat.previous_side = chat.side;
-    chat.side = ChatSide::kCaller;
-  }
+  const bool caller = TakeCallerKey(run, chat);
   return local || caller;
 }
 
