@@ -37,13 +37,14 @@ void ChatTurn::SysopKey(std::uint8_t key) {
   side = ChatSide::kSysop;
 }
 
-void TakeCallerKey(DoorRun& run, ChatTurn& turn) {
-  if (!ComCharReady(run) || run.info.LocalOnly()) return;
+bool TakeCallerKey(DoorRun& run, ChatTurn& turn) {
+  if (!ComCharReady(run) || run.info.LocalOnly()) return false;
   std::uint8_t key = WaitKey(run);
   turn.pending = IsChatChar(key);
   turn.pending_char = key;
   turn.previous_side = turn.side;
   turn.side = ChatSide::kCaller;
+  return true;
 }
 
 }  // namespace kit

@@ -36,7 +36,7 @@ struct ChatTurn {
 
 // The caller's side of a pass: a byte waiting on the line, unless the door is local-only.
 // It replaces a sysop's key of the same pass; a byte that is no chat character (ESC
-// included) leaves nothing pending.
-void TakeCallerKey(DoorRun& run, ChatTurn& turn);
+// included) leaves nothing pending. Whether a byte was taken.
+bool TakeCallerKey(DoorRun& run, ChatTurn& turn);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/input/input.h"
 #include "kit/supervision/sysop_keys.h"
+#include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/status_bar.h"
 
@@ -10,11 +11,21 @@ constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
 constexpr std::uint8_t kScanF1 = 0x3B;
 constexpr std::uint8_t kEsc = 27;
 
+// The chat asks when the sysop's key is waiting. WaitKey serves the caller first, so a
+// caller's byte that came in meanwhile would be read as the sysop's and the caller's next
+// byte would replace it in the same pass: take the waiting local key itself.
+std::uint8_t TakeKey(DoorRun& run) {
+  if (!run.machine.keyboard.KeyPressed()) return WaitKey(run);
+  CheckTimeLeft(run);
+  run.state().KeySource = kFromSysop;
+  return run.machine.keyboard.ReadKey();
+}
+
 }  // namespace
 
 std::uint8_t ChatGetKey(DoorRun& run) {
   run.state().LineCounter = 1;
-  std::uint8_t key = WaitKey(run);
+  std::uint8_t key = TakeKey(run);
   if (key != 0 || run.state().KeySource != kFromSysop) return key;
   // A local extended key: its scan code is still waiting in the keyboard buffer.
   std::uint8_t scan = run.machine.keyboard.ReadKey();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/comm/comm.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_test_support.h"
 #include "kit/testing/serial_door.h"
@@ -60,16 +61,30 @@ TEST_F(ChatGetKeyTest, HandsExtendedKeysToTheChatColumnOfTheSysopKeys) {
 TEST(ChatGetKeyCaller, CallersKeysComeBackUnchanged) {
   testing::SerialDoor door;
   ChatBoard board{door};
-  door.machine.keyboard.Push(0, testing::kF1);  // waits behind the caller's bytes
   door.Feed(std::string("x\x1b\0", 3));
   EXPECT_EQ(ChatGetKey(door.run), 'x');
   EXPECT_EQ(door.run.state().KeySource, 2);
   EXPECT_EQ(ChatGetKey(door.run), 27);
-  // The caller's 0 is no extended key: the sysop's F1 stays in the keyboard buffer.
-  EXPECT_EQ(ChatGetKey(door.run), 0);
-  EXPECT_EQ(door.machine.keyboard.buffered(), 1u);
-  EXPECT_EQ(ChatGetKey(door.run), 27);
+  // The caller's 0 is no extended key: nothing is read from the keyboard for it.
+  door.machine.keyboard.Push(0, testing::kF1);
+  door.Feed(std::string("\0", 1));
+  EXPECT_EQ(ChatGetKey(door.run), 27);  // the sysop's F1 waits: it comes first
   EXPECT_EQ(door.run.state().KeySource, 1);
+  EXPECT_EQ(ChatGetKey(door.run), 0);
+  EXPECT_EQ(door.run.state().KeySource, 2);
+  EXPECT_EQ(door.machine.keyboard.buffered(), 0u);
+}
+
+TEST(ChatGetKeyCaller, TakesTheSysopsWaitingKeyBeforeTheCallersBytes) {
+  testing::SerialDoor door;
+  ChatBoard board{door};
+  door.Feed("ab");
+  door.machine.keyboard.Push('x', 0x2D);
+  EXPECT_EQ(ChatGetKey(door.run), 'x');
+  EXPECT_EQ(door.run.state().KeySource, 1);
+  // The caller's bytes are still there, in order.
+  ASSERT_TRUE(ComCharReady(door.run));
+  EXPECT_EQ(ComReadChar(door.run), 'a');
 }
 
 }  // namespace

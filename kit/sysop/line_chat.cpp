@@ -133,18 +133,20 @@ void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
   chat.prefix = ChatColourPrefix(run, chat.side);
 }
 
-void PollKeys(DoorRun& run, LineChatState& chat) {
-  if (Watchdog(run)) {
+// Whether either side had a key.
+bool PollKeys(DoorRun& run, LineChatState& chat) {
+  const bool local = Watchdog(run);
+  if (local) {
     std::uint8_t key = ChatGetKey(run);
-    // The reader serves the caller first, so this may be the caller's byte: only the
-    // sysop's ESC (or F1) ends the chat.
+    // Only the sysop's ESC (or F1) ends the chat.
     if (key == kEsc && run.state().KeySource == kFromSysop) {
       chat.done = true;
     }
     chat.SysopKey(key);
   }
   // The caller's ESC is no character and ends nothing.
-  TakeCallerKey(run, chat);
+  const bool caller = TakeCallerKey(run, chat);
+  return local || caller;
 }
 
 }  // namespace
@@ -153,7 +155,8 @@ void LineChat(DoorRun& run, std::uint8_t mode) {
   LineChatState chat;
   StartLineChat(run, chat, mode);
   while (!chat.done) {
-    PollKeys(run, chat);
+    // A pass without a key waits on the host's inputs, as the key readers do.
+    if (!PollKeys(run, chat)) run.machine.IdlePoll();
     if (chat.side != chat.previous_side) {
       chat.prefix = ChatColourPrefix(run, chat.side);
       chat.previous_side = chat.side;

@@ -301,13 +301,15 @@ TEST_F(LineChatWireTest, CallersEscIsIgnored) {
   EXPECT_EQ(ScreenRows(door.machine.video, 1, 2), "y\nz\n");
 }
 
-TEST_F(LineChatWireTest, CallersEscTakenBySysopsReaderEndsNothing) {
-  // A local key waits as the caller's ESC arrives: the sysop's reader gets the ESC.
+TEST_F(LineChatWireTest, CallersEscInTheSysopsPassEndsNothing) {
+  // A local key waits as the caller's ESC arrives: the ESC, no character, leaves nothing
+  // pending in that pass, and the chat goes on until the sysop's ESC.
   door.machine.keyboard.Push('s', 0);
   door.Feed(std::string(1, char(kEsc)));
   keys.Key(kEsc);
   Chat();
-  EXPECT_EQ(door.Wire(), Typed(kSysopColour, "s"));
+  EXPECT_EQ(door.Wire(), "");
+  EXPECT_TRUE(keys.empty());
 }
 
 TEST_F(LineChatWireTest, CallersOtherControlKeysTypeNothing) {
@@ -318,14 +320,13 @@ TEST_F(LineChatWireTest, CallersOtherControlKeysTypeNothing) {
 }
 
 TEST_F(LineChatWireTest, CallersKeyWinsOverTheSysopsInTheSamePass) {
-  // Both keys wait when a pass starts: the sysop's reader takes the caller's byte
-  // first, as every key reader serves the caller first, and the caller's second byte
-  // then replaces it; the sysop's key follows in the next pass.
+  // Both keys wait when a pass starts: the sysop's reader takes the sysop's key, the
+  // caller's first byte replaces it, and no byte of the caller's is lost.
   door.machine.keyboard.Push('s', 0);
-  door.Feed("12");
+  door.Feed("12345");
   keys.Key(kEsc);
   Chat();
-  EXPECT_EQ(door.Wire(), Typed(kCallerColour, "2") + Typed(kSysopColour, "s"));
+  EXPECT_EQ(door.Wire(), Typed(kCallerColour, "12345"));
 }
 
 }  // namespace

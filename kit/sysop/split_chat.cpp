@@ -150,8 +150,10 @@ void LocalExtendedKey(DoorRun& run, SplitChatState& chat, std::uint8_t scan) {
   }
 }
 
-void PollKeys(DoorRun& run, SplitChatState& chat) {
-  if (Watchdog(run)) {
+// Whether either side had a key.
+bool PollKeys(DoorRun& run, SplitChatState& chat) {
+  const bool local = Watchdog(run);
+  if (local) {
     // Read straight from the keyboard: the sysop-key readers are not used here.
     std::uint8_t key = run.machine.keyboard.ReadKey();
     if (key == kEsc) {
@@ -161,7 +163,8 @@ void PollKeys(DoorRun& run, SplitChatState& chat) {
     }
     chat.SysopKey(key);
   }
-  TakeCallerKey(run, chat);
+  const bool caller = TakeCallerKey(run, chat);
+  return local || caller;
 }
 
 void TypeChar(DoorRun& run, SplitChatState& chat, std::uint8_t ch) {
@@ -183,7 +186,8 @@ void SplitChat(DoorRun& run) {
   SplitChatState chat;
   StartSplitChat(run, chat);
   while (!chat.done) {
-    PollKeys(run, chat);
+    // A pass without a key waits on the host's inputs, as the key readers do.
+    if (!PollKeys(run, chat)) run.machine.IdlePoll();
     if (chat.side != chat.previous_side) {
       chat.prefix = ChatColourPrefix(run, chat.side);
       chat.previous_side = chat.side;
