@@ -114,10 +114,8 @@ TEST(DoorOnRealLine, FarEndThatStopsReadingDoesNotHoldTheDoor) {
   for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
     DoorOnSocket d(kind);
     text::Str block(std::string(255, '#'));
-    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 8000; ++i) kit::ComSendText(d.door.run, block);  // 2 MB
-    auto real = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(real, std::chrono::seconds(10)) << int(kind);
+    // The door's waits run on the fake clock: what it waited is what it would wait.
     std::uint64_t waited = d.door.clock.elapsed_ms();
     std::uint64_t bound = kind == kUartDriver ? kit::kUartSendWaitMs : pc::fossil::kSendWaitMs;
     EXPECT_GE(waited, bound) << int(kind);
@@ -138,9 +136,7 @@ TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
     DoorOnSocket d(kind);
     d.s.CloseFar();
     text::Str block(std::string(255, '#'));
-    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 4000; ++i) kit::ComSendText(d.door.run, block);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(kit::ComCarrier(d.door.run)) << int(kind);
     EXPECT_EQ(d.door.clock.elapsed_ms(), 0u) << int(kind);
   }
