@@ -3,9 +3,10 @@
 namespace host {
 namespace {
 
+// An empty value counts as unset, as it does for the caller's lines.
 const std::string* Find(const std::map<std::string, std::string>& env, const char* name) {
   auto it = env.find(name);
-  return it == env.end() ? nullptr : &it->second;
+  return it == env.end() || it->second.empty() ? nullptr : &it->second;
 }
 
 std::string Malformed(const char* name, const std::string& value, const char* forms) {
@@ -63,10 +64,7 @@ std::optional<std::string> ParseHostSettings(const std::map<std::string, std::st
   }
   if (const std::string* v = Find(env, "DOORKIT_SOUND"))
     if (auto error = ParseSound(*v, settings.sound)) return error;
-  if (const std::string* v = Find(env, "DOORKIT_SCREEN_DUMP")) {
-    if (v->empty()) return std::string("DOORKIT_SCREEN_DUMP: the path is empty");
-    settings.screen_dump = *v;
-  }
+  if (const std::string* v = Find(env, "DOORKIT_SCREEN_DUMP")) settings.screen_dump = *v;
   return std::nullopt;
 }
 

@@ -50,6 +50,21 @@ TEST(HostSettings, EveryFormIsRead) {
   }
 }
 
+TEST(HostSettings, EmptyValueCountsAsUnset) {
+  HostSettings defaults;
+  HostSettings s;
+  auto error = ParseHostSettings({{"DOORKIT_LOCAL", ""},
+                                  {"DOORKIT_ROWS", ""},
+                                  {"DOORKIT_SOUND", ""},
+                                  {"DOORKIT_SCREEN_DUMP", ""}},
+                                 s);
+  EXPECT_FALSE(error.has_value());
+  EXPECT_EQ(s.local.kind, defaults.local.kind);
+  EXPECT_EQ(s.rows, defaults.rows);
+  EXPECT_EQ(s.sound.kind, defaults.sound.kind);
+  EXPECT_EQ(s.screen_dump, defaults.screen_dump);
+}
+
 TEST(HostSettings, MalformedValueNamesTheVariable) {
   struct {
     const char* name;
@@ -58,14 +73,12 @@ TEST(HostSettings, MalformedValueNamesTheVariable) {
   } cases[] = {
       {"DOORKIT_LOCAL", "TTY", "DOORKIT_LOCAL: \"TTY\" is not tty, none or keys:PATH"},
       {"DOORKIT_LOCAL", "keys:", "DOORKIT_LOCAL: \"keys:\" is not tty, none or keys:PATH"},
-      {"DOORKIT_LOCAL", "", "DOORKIT_LOCAL: \"\" is not tty, none or keys:PATH"},
       {"DOORKIT_ROWS", "43", "DOORKIT_ROWS: \"43\" is not 25 or 50"},
       {"DOORKIT_ROWS", "25 ", "DOORKIT_ROWS: \"25 \" is not 25 or 50"},
       {"DOORKIT_SOUND",
        "wav:", "DOORKIT_SOUND: \"wav:\" is not auto, none, bell, alsa, wav:FILE or log:FILE"},
       {"DOORKIT_SOUND", "beep",
        "DOORKIT_SOUND: \"beep\" is not auto, none, bell, alsa, wav:FILE or log:FILE"},
-      {"DOORKIT_SCREEN_DUMP", "", "DOORKIT_SCREEN_DUMP: the path is empty"},
   };
   for (auto c : cases) {
     HostSettings s;
