@@ -6,39 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$BUILD/tools/hosttry/hosttry"
 check="python3 $here/host_tty_check.py"
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-t() { tmux -S "$sock" "$@"; }
-cleanup() {
-  t kill-server 2>/dev/null || true
-  sleep 0.2  # the pane's output pipe lets go of its file
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  t capture-pane -p -t door 2>/dev/null || true
-  exit 1
-}
-
-# Waits until the pane shows a text.
-wait_for() {
-  for _ in $(seq 100); do
-    t capture-pane -p -t door | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-
-wait_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$1 never appeared"
-}
+. "$here/lib/tmux.sh"
 
 # Starts hosttry in the pane with the given settings; the shell records the terminal
 # settings before and after, and the exit code.

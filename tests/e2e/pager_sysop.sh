@@ -9,30 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 check="python3 $here/lib/pager_check.py"
-work=$(mktemp -d)
-sock="$work/tmux.sock"
+. "$here/lib/tmux.sh"
 board="$work/board"
-t() { tmux -S "$sock" "$@"; }
-cleanup() {
-  t kill-server 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  t capture-pane -p -t door 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 150); do
-    t capture-pane -p -t door | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
 
 # Waits for the run's exit code and checks it.
 expect_exit() {
