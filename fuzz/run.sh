@@ -29,6 +29,7 @@ fi
 max_len() {
   case "$1" in
     records_fuzz) echo 10000 ;;
+    startup_fuzz) echo 12000 ;;
     *) echo 4096 ;;
   esac
 }
