@@ -56,8 +56,12 @@ class BoardConfig : public Record<10000> {
   text::Str Protocol(int n) const {
     return n >= 1 && n <= kProtocols ? Str(kProtocolBase + 31 * n, 30) : text::Str();
   }
-  // Text directory of language L, 1..5.
-  text::Str TextDir(int lang) const { return Str(kTextDirBase + 61 * lang, 60); }
+  // Text directory of language L, 1..5. A language outside the table (a board's mistake)
+  // takes language 1's, as the chats do: its offset would hold other fields, or lie past
+  // the record.
+  text::Str TextDir(int lang) const {
+    return Str(kTextDirBase + 61 * (lang >= 1 && lang <= 5 ? lang : 1), 60);
+  }
   bool Lines25() const { return Bool(kLines25); }
   bool Lines30() const { return Bool(kLines30); }
   bool Lines34() const { return Bool(kLines34); }

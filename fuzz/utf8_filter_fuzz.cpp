@@ -1,0 +1,38 @@
+// The UTF-8 filter on any bytes from the caller. The same bytes cut into chunks give the
+// same result as one read; each byte in gives at most one byte to the door and no
+// answers; and every code page 437 text the door sends comes back byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/host/utf8_filter.h"
+
+namespace {
+
+void CheckFromWire(std::string_view in) {
+  host::Utf8Filter whole, cut;
+  std::string door_whole, wire_whole, door_cut, wire_cut;
+  whole.FromWire(in, door_whole, wire_whole);
+  fuzz::InChunks(in, [&](std::string_view chunk) { cut.FromWire(chunk, door_cut, wire_cut); });
+  fuzz::Check(door_cut == door_whole, "cut reads give the door the same bytes as one read");
+  fuzz::Check(door_whole.size() <= in.size(), "at most one byte to the door per byte in");
+  fuzz::Check(wire_whole.empty() && wire_cut.empty(), "the filter answers nothing");
+}
+
+void CheckRoundTrip(std::string_view cp437) {
+  host::Utf8Filter out, in;
+  std::string wire, door, answers;
+  out.ToWire(cp437, wire);
+  in.FromWire(wire, door, answers);
+  fuzz::Check(door == cp437, "code page 437 text comes back as sent");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view in = fuzz::Bytes(data, size);
+  CheckFromWire(in);
+  CheckRoundTrip(in);
+  return 0;
+}
