@@ -6,18 +6,14 @@
 #include "kit/core/node_status.h"
 #include "kit/core/shutdown.h"
 #include "kit/core/startup.h"
+#include "kit/testing/screen_text.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
 
 namespace kit {
 namespace {
 
-std::string ScreenRow(const pc::TextVideo& video, int row) {
-  std::string s;
-  for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
-    s += static_cast<char>(video.Char(col, row));
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+using testing::ScreenRow;
 
 template <std::size_t N>
 std::vector<std::uint8_t> Bytes(const Record<N>& r) {

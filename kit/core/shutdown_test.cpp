@@ -5,6 +5,7 @@
 #include "kit/core/board_dir_fixture.h"
 #include "kit/core/node_status.h"
 #include "kit/core/startup.h"
+#include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
 
@@ -16,12 +17,7 @@ std::vector<std::uint8_t> Bytes(const Record<N>& r) {
   return {r.bytes().begin(), r.bytes().end()};
 }
 
-std::string ScreenRow(const pc::TextVideo& video, int row) {
-  std::string s;
-  for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
-    s += static_cast<char>(video.Char(col, row));
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+using testing::ScreenRow;
 
 // A local node (port speed 0) started from a board directory.
 class LocalShutdown : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "kit/core/board_dir_fixture.h"
 #include "kit/core/node_status.h"
 #include "kit/core/string_table.h"
+#include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
 
@@ -18,13 +19,7 @@ std::vector<std::uint8_t> Bytes(const Record<N>& r) {
   return {r.bytes().begin(), r.bytes().end()};
 }
 
-// Row `row` of the local screen as text, trailing blanks dropped.
-std::string ScreenRow(const pc::TextVideo& video, int row) {
-  std::string s;
-  for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
-    s += static_cast<char>(video.Char(col, row));
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+using testing::ScreenRow;
 
 const std::string kRule(76, '\xC4');
 

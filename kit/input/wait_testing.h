@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/core/door_run.h"
+#include "kit/testing/screen_text.h"
 #include "platform/dos/fake_clock.h"
 #include "platform/dos/program_exit.h"
 #include "platform/pc/machine.h"
@@ -66,12 +67,7 @@ inline std::optional<int> ExitCodeOf(const std::function<void()>& body) {
 
 // One row of the local screen as its characters, trailing blanks dropped.
 inline std::string ScreenRow(const pc::Machine& m, int row) {
-  std::string s;
-  for (int col = 1; col <= pc::TextVideo::kColumns; ++col) {
-    std::uint8_t c = m.video.Char(col, row);
-    s.push_back(c == 0 ? ' ' : static_cast<char>(c));
-  }
-  return s.substr(0, s.find_last_not_of(' ') + 1);
+  return ScreenRow(m.video, row);
 }
 
 // The whole local screen, one line per row.

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kit/core/node_status.h"
+#include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/pc/bios_keyboard.h"
 
@@ -167,15 +168,6 @@ class ChatBoard {
   TestDoor& door_;
   std::filesystem::path root_;
 };
-
-// One screen row's characters, trailing blanks removed.
-inline std::string ScreenRow(const pc::TextVideo& video, int row) {
-  std::string s;
-  for (int col = 1; col <= pc::TextVideo::kColumns; ++col) {
-    s += static_cast<char>(video.Char(col, row));
-  }
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
 
 // The rows of the screen from `first` to `last`, one line each.
 inline std::string ScreenRows(const pc::TextVideo& video, int first, int last) {
