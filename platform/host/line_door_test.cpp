@@ -67,8 +67,15 @@ TEST(DoorOnRealLine, TenMegabyteFloodArrivesWholeOnBothPaths) {
       if (kind == kUartDriver && (c == '\x11' || c == '\x13')) continue;
       want.push_back(c);
     }
-    std::thread caller([&] { WriteAll(d.s.far(), flood); });
+    std::atomic<bool> sent{false};
+    std::thread caller([&] {
+      WriteAll(d.s.far(), flood);
+      sent = true;
+    });
     std::string got = d.Receive(want.size());
+    // A door that fell behind (a slow build) must not leave the caller's thread blocked in
+    // its write: take what is left off the socket so the thread ends and the test fails.
+    while (!sent) ReadFor(d.s.door(), 1 << 20, 50);
     caller.join();
     EXPECT_EQ(got.size(), want.size()) << int(kind);
     EXPECT_TRUE(got == want) << int(kind);
