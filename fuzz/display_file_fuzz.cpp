@@ -10,19 +10,12 @@
 #include "fuzz/fuzz_support.h"
 #include "kit/files/display_file.h"
 #include "platform/dos/program_exit.h"
-#include "platform/dos/temp_dir_for_tests.h"
 
 namespace {
-
-const dos::testing::TempDir& Dir() {
-  static const dos::testing::TempDir dir;
-  return dir;
-}
 
 void Show(const char* graphics) {
   fuzz::FuzzDoor door;
   kit::DoorRun& run = door.run();
-  run.dos.drives['C'] = Dir().path();
   run.info.SetStr(kit::DoorInfo::kGraphicsMode, 3, graphics);
   run.state().PagingOn = true;
   try {
@@ -37,8 +30,8 @@ void Show(const char* graphics) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(fuzz::Bytes(data, size));
-  Dir().Write("SHOW.ANS", bytes);
-  Dir().Write("SHOW.ASC", bytes);
+  fuzz::BoardDir().Write("SHOW.ANS", bytes);
+  fuzz::BoardDir().Write("SHOW.ASC", bytes);
   Show("ANS");
   Show("ASC");
   return 0;

@@ -34,6 +34,10 @@ max_len() {
   esac
 }
 
+# The targets' board directories; a crashed run leaves its own behind here.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
+
 failed=()
 for target in "${targets[@]}"; do
   name="${target%_fuzz}"
