@@ -9,17 +9,11 @@
 #include "fuzz/fuzz_support.h"
 #include "kit/supervision/events.h"
 #include "platform/dos/program_exit.h"
-#include "platform/dos/temp_dir_for_tests.h"
 
 namespace {
 
 constexpr std::size_t kStatusTextColumns = 50;
 constexpr std::uint8_t kTypeFile = 0x06, kStatusYes = 0x20, kStatusNo = 0x10;
-
-const dos::testing::TempDir& Dir() {
-  static const dos::testing::TempDir dir;
-  return dir;
-}
 
 bool ShowsAFile(const kit::EventRecord& e) {
   return (e.action & kTypeFile) == kTypeFile && (e.action & kStatusYes) && !(e.action & kStatusNo);
@@ -41,10 +35,9 @@ void ChooseAndRun(fuzz::FuzzDoor& door, const dos::DateTime& now) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Dir().Write("EVENTS.3", std::string(fuzz::Bytes(data, size)));
+  fuzz::BoardDir().Write("EVENTS.3", std::string(fuzz::Bytes(data, size)));
   fuzz::FuzzDoor door;
   kit::DoorRun& run = door.run();
-  run.dos.drives['C'] = Dir().path();
   run.config.SetStr(kit::BoardConfig::kSystemDir, 255, "C:");
   run.info.SetU8(kit::DoorInfo::kNode, 3);
   run.state().LastEvent = {"xx:xx", 0, ""};

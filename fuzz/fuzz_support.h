@@ -12,6 +12,7 @@
 
 #include "kit/input/wait_testing.h"
 #include "kit/testing/test_door.h"
+#include "platform/dos/temp_dir_for_tests.h"
 
 namespace fuzz {
 
@@ -43,10 +44,20 @@ class EnterHeldDown : public pc::KeySource {
   std::optional<std::uint8_t> NextByte() override { return 13; }
 };
 
+// A board directory of the fuzzer's own, drive C: of every door run (a target may map C:
+// elsewhere), so whatever a door run writes stays in it.
+inline const dos::testing::TempDir& BoardDir() {
+  static const dos::testing::TempDir dir;
+  return dir;
+}
+
 // A local door run as right after start-up: a caller with an ANSI terminal of 24 lines,
-// an hour left, and keys always at hand.
+// an hour left, keys always at hand, and the system and capture directories on C:.
 struct FuzzDoor {
   FuzzDoor() : waiter(door.clock, 10) {
+    door.run.dos.drives['C'] = BoardDir().path();
+    door.run.config.SetStr(kit::BoardConfig::kSystemDir, 255, "C:");
+    door.run.config.SetStr(kit::BoardConfig::kCaptureDir, 121, "C:");
     kit::DoorInfo& info = door.run.info;
     info.SetStr(kit::DoorInfo::kUserName, 30, "Bob");
     info.SetStr(kit::DoorInfo::kGraphicsMode, 3, "ANS");

@@ -14,6 +14,7 @@ build="$here/build"
 seconds="${1:-60}"
 shift || true
 
+command -v clang++ >/dev/null || { echo "fuzz/run.sh needs clang++ (scripts/install-deps)" >&2; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
@@ -33,6 +34,10 @@ max_len() {
     *) echo 4096 ;;
   esac
 }
+
+# The targets' board directories; a crashed run leaves its own behind here.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 
 failed=()
 for target in "${targets[@]}"; do

@@ -16,16 +16,10 @@
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "platform/dos/program_exit.h"
-#include "platform/dos/temp_dir_for_tests.h"
 
 namespace {
 
 constexpr std::size_t kDoorRecordAt = kit::BoardConfig::kSize;
-
-const dos::testing::TempDir& Dir() {
-  static const dos::testing::TempDir dir;
-  return dir;
-}
 
 template <std::size_t N>
 void Fill(kit::Record<N>& r, const std::uint8_t* data, std::size_t size, std::size_t from) {
@@ -34,7 +28,7 @@ void Fill(kit::Record<N>& r, const std::uint8_t* data, std::size_t size, std::si
 
 template <std::size_t N>
 void WriteRecord(const char* name, const kit::Record<N>& r) {
-  Dir().Write(name, std::string(reinterpret_cast<const char*>(r.bytes().data()), N));
+  fuzz::BoardDir().Write(name, std::string(reinterpret_cast<const char*>(r.bytes().data()), N));
 }
 
 void KeepToTheBoard(kit::BoardConfig& config) {
@@ -46,7 +40,7 @@ void KeepToTheBoard(kit::BoardConfig& config) {
 }
 
 void ClearBoard() {
-  for (const auto& entry : std::filesystem::directory_iterator(Dir().path()))
+  for (const auto& entry : std::filesystem::directory_iterator(fuzz::BoardDir().path()))
     std::filesystem::remove_all(entry.path());
 }
 
@@ -74,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto door = std::make_unique<fuzz::FuzzDoor>();
   kit::DoorRun& run = door->run();
-  run.dos.drives['C'] = Dir().path();
   run.dos.env["KORVEX"] = "C:";
   run.dos.args = {"1"};
   try {

@@ -13,7 +13,6 @@
 #include "kit/core/conference.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
-#include "platform/dos/temp_dir_for_tests.h"
 
 namespace {
 
@@ -29,11 +28,6 @@ std::vector<std::string> SplitLines(std::string_view in) {
     lines.push_back(line);
   }
   return lines;
-}
-
-const dos::testing::TempDir& Dir() {
-  static const dos::testing::TempDir dir;
-  return dir;
 }
 
 std::vector<std::string> ReadLines(const dos::Dos& dos) {
@@ -71,11 +65,11 @@ void Lookups(kit::DoorRun& run) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(fuzz::Bytes(data, size));
-  for (const char* name : {"CONFCFG.1", "CONFDATA.1", "GRP.NFO"}) Dir().Write(name, bytes);
+  for (const char* name : {"CONFCFG.1", "CONFDATA.1", "GRP.NFO"})
+    fuzz::BoardDir().Write(name, bytes);
 
   fuzz::FuzzDoor door;
   kit::DoorRun& run = door.run();
-  run.dos.drives['C'] = Dir().path();
   fuzz::Check(ReadLines(run.dos) == SplitLines(bytes), "the lines a plain splitter finds");
 
   run.config.SetStr(kit::BoardConfig::kStringDir, 60, "C:");
