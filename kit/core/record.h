@@ -67,11 +67,13 @@ class Record {
   // above the capacity (a board's mistake) reads as the capacity, never past the field
   // nor past the end of the record.
   text::Str Str(std::size_t at, std::size_t cap) const {
+    if (at >= N) return text::Str();
     std::size_t len = std::min<std::size_t>(bytes_[at], Room(at, cap));
     return text::Str(std::string_view(reinterpret_cast<const char*>(bytes_.data() + at + 1), len));
   }
   // Writes the text cut to `cap`; the unused bytes of the field become 0.
   void SetStr(std::size_t at, std::size_t cap, std::string_view v) {
+    if (at >= N) return;
     cap = Room(at, cap);
     std::size_t len = std::min(v.size(), cap);
     bytes_[at] = static_cast<std::uint8_t>(len);

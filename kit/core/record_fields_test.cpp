@@ -169,6 +169,11 @@ TEST(RecordFields, TextNearTheRecordEndNeverReadsPastIt) {
   r.SetStr(5, 30, "abcdef");
   EXPECT_EQ(r.U8(5), 2);
   EXPECT_EQ(r.Str(5, 30), "ab");
+  // A field that would start past the end is empty and takes nothing.
+  EXPECT_EQ(r.Str(8, 30), "");
+  EXPECT_EQ(r.Str(500, 30), "");
+  r.SetStr(8, 30, "zz");
+  EXPECT_EQ(r.Str(5, 30), "ab");
 }
 
 TEST(RecordFields, ChecksNameTheProblem) {

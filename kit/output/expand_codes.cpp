@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kEsc = 27;
 constexpr char kCtrlA = 1;
-constexpr char kFormFeed = 12;
 constexpr std::size_t kPlainLimit = 255;
 constexpr std::size_t kColourLimit = 254;
 constexpr std::size_t kMaxWidthChars = 5;

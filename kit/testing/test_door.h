@@ -1,8 +1,11 @@
 // A door run for tests: a fresh machine on a fake clock, DOS services with no files, the
-// heap blocks allocated and the state at its start values, as right after start-up.
+// heap blocks allocated and the state at its start values, as right after start-up. The
+// configuration's system directory is a scratch directory of the door's own (removed with
+// it), so a node status file a test's closing path writes lands there and nowhere else.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kit/core/door_run.h"
 #include "platform/dos/dos.h"
@@ -13,10 +16,15 @@ namespace kit::testing {
 
 struct TestDoor {
   TestDoor();
+  ~TestDoor();
+  TestDoor(const TestDoor&) = delete;
+  TestDoor& operator=(const TestDoor&) = delete;
+
   dos::FakeClock clock;
   dos::Dos dos;
   pc::Machine machine{clock};
   DoorRun run{machine, dos};
+  std::string scratch_dir;
 };
 
 }  // namespace kit::testing
