@@ -37,6 +37,16 @@ void ChatTurn::SysopKey(std::uint8_t key) {
   side = ChatSide::kSysop;
 }
 
+std::optional<std::uint8_t> ChatTurn::TakePending(DoorRun& run) {
+  if (side != previous_side) {
+    prefix = ChatColourPrefix(run, side);
+    previous_side = side;
+  }
+  if (!pending) return std::nullopt;
+  pending = false;
+  return pending_char;
+}
+
 bool TakeCallerKey(DoorRun& run, ChatTurn& turn) {
   if (!ComCharReady(run) || run.info.LocalOnly()) return false;
   std::uint8_t key = WaitKey(run);

@@ -2,6 +2,8 @@
 // directory the chat screens come from.
 #pragma once
 
+#include <optional>
+
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
 
@@ -21,17 +23,21 @@ inline bool IsChatChar(std::uint8_t key) {
   return key >= 32 || key == 13 || key == 8;
 }
 
-// Whose turn a chat pass is: the side that typed last, the side before it, and the
-// character waiting to be handled.
+// Whose turn a chat pass is: the side that typed last, the side before it, that side's
+// colour prefix, and the character waiting to be handled.
 struct ChatTurn {
   ChatTurn(ChatSide first, ChatSide before) : side(first), previous_side(before) {}
   ChatSide side;
   ChatSide previous_side;
+  text::Str prefix;
   bool pending = false;
   std::uint8_t pending_char = 0;
 
   // A key the sysop typed: a chat character becomes the pending one.
   void SysopKey(std::uint8_t key);
+  // The end of a pass: a change of side takes that side's colour; then the pending
+  // character, if any, handed over once.
+  std::optional<std::uint8_t> TakePending(DoorRun& run);
 };
 
 // The caller's side of a pass: a byte waiting on the line, unless the door is local-only.

@@ -32,7 +32,6 @@ struct LineChatState : ChatTurn {
   LineChatState() : ChatTurn(ChatSide::kSysop, ChatSide::kCaller) {}
   std::vector<Substitution> table;
   text::Str line;  // what is typed on the current screen line, without colour codes
-  text::Str prefix;
   bool done = false;
 
   // The screen column of the next character: the line's length + 1.
@@ -157,14 +156,7 @@ void LineChat(DoorRun& run, std::uint8_t mode) {
   while (!chat.done) {
     // A pass without a key waits on the host's inputs, as the key readers do.
     if (!PollKeys(run, chat)) run.machine.IdlePoll();
-    if (chat.side != chat.previous_side) {
-      chat.prefix = ChatColourPrefix(run, chat.side);
-      chat.previous_side = chat.side;
-    }
-    if (chat.pending) {
-      chat.pending = false;
-      HandleChar(run, chat, chat.pending_char);
-    }
+    if (auto ch = chat.TakePending(run)) HandleChar(run, chat, *ch);
   }
   DisplayFile(run, ChatTextDir(run) + "\\CHATEND");
   run.state().PagingOn = true;

@@ -37,7 +37,6 @@ struct SplitChatState : ChatTurn {
   SplitChatState() : ChatTurn(ChatSide::kCaller, ChatSide::kSysop) {}
   SplitHalf sysop{2, 10};
   SplitHalf caller{12, 21};
-  text::Str prefix;
   bool done = false;
 
   SplitHalf& Half(ChatSide s) { return s == ChatSide::kSysop ? sysop : caller; }
@@ -188,14 +187,7 @@ void SplitChat(DoorRun& run) {
   while (!chat.done) {
     // A pass without a key waits on the host's inputs, as the key readers do.
     if (!PollKeys(run, chat)) run.machine.IdlePoll();
-    if (chat.side != chat.previous_side) {
-      chat.prefix = ChatColourPrefix(run, chat.side);
-      chat.previous_side = chat.side;
-    }
-    if (chat.pending) {
-      chat.pending = false;
-      TypeChar(run, chat, chat.pending_char);
-    }
+    if (auto ch = chat.TakePending(run)) TypeChar(run, chat, *ch);
   }
   PrintLn(run, "@CLS@");
   run.state().PagingOn = true;
