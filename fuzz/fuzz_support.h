@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/temp_dir_for_tests.h"
 

@@ -15,7 +15,7 @@
 #include "kit/core/node_status.h"
 #include "kit/core/record_fields.h"
 #include "kit/output/expand_codes.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/field_text.h"
 #include "tools/doorkit/show.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "kit/core/shutdown.h"
-#include "kit/core/startup.h"
+#include "kit/comm/shutdown.h"
+#include "kit/run/startup.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "platform/dos/program_exit.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "kit/core/shutdown.h"
-#include "kit/core/startup.h"
+#include "kit/comm/shutdown.h"
+#include "kit/run/startup.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 

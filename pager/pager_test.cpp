@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/core/board_dir_fixture.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/node_status.h"
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/testing/serial_door.h"
 #include "platform/pc/memory_line.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/core/board_dir_fixture.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
 

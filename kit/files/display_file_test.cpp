@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/temp_dir_for_tests.h"
 

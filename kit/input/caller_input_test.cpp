@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/input/input.h"
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/testing/serial_door.h"
 
 namespace kit {

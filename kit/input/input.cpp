@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "kit/comm/comm.h"
-#include "kit/core/shutdown.h"
+#include "kit/comm/shutdown.h"
 #include "kit/output/output.h"
 #include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 
 namespace kit {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
 
 namespace kit {

@@ -1,6 +1,6 @@
 #include "kit/output/local_screen.h"
 
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 
 namespace kit {
 

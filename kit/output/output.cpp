@@ -6,7 +6,7 @@
 
 #include "kit/comm/comm.h"
 #include "kit/core/string_table.h"
-#include "kit/files/capture.h"
+#include "kit/output/capture.h"
 #include "kit/input/input.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/expand_codes.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/output/expand_codes.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"

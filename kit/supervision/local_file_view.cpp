@@ -3,7 +3,7 @@
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"
 #include "kit/output/output.h"
-#include "kit/sysop/screen_save.h"
+#include "kit/output/screen_save.h"
 
 namespace kit {
 namespace {

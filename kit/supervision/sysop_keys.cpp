@@ -6,14 +6,14 @@
 #include <array>
 #include <limits>
 
-#include "kit/core/shutdown.h"
-#include "kit/files/capture.h"
+#include "kit/comm/shutdown.h"
+#include "kit/output/capture.h"
 #include "kit/output/output.h"
 #include "kit/supervision/local_file_view.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
-#include "kit/sysop/screen_save.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/screen_save.h"
+#include "kit/output/status_bar.h"
 #include "text/text_helpers.h"
 
 namespace kit {

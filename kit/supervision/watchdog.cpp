@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "kit/comm/comm.h"
-#include "kit/core/shutdown.h"
+#include "kit/comm/shutdown.h"
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"
 #include "kit/output/output.h"
 #include "kit/supervision/events.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 #include "text/text_helpers.h"
 
 namespace kit {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/input/wait_testing.h"
+#include "kit/testing/wait_testing.h"
 #include "kit/supervision/events.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/testing/serial_door.h"

@@ -2,7 +2,7 @@
 #include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 
 namespace kit {
 namespace {

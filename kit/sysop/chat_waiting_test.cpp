@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/sysop/chat.h"
-#include "kit/sysop/chat_test_support.h"
+#include "kit/testing/chat_test_support.h"
 #include "kit/testing/serial_door.h"
 
 namespace kit {

@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
-#include "kit/core/startup.h"
-#include "kit/files/capture.h"
+#include "kit/run/startup.h"
+#include "kit/output/capture.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 #include "platform/dos/dos_file.h"
 #include "text/text_helpers.h"
 

@@ -2,8 +2,8 @@
 // the lower half, each half wrapping and scrolling on its own. The text is placed with
 // cursor sequences, so the caller's screen shows the same picture as the sysop's.
 #include "kit/comm/comm.h"
-#include "kit/core/startup.h"
-#include "kit/files/capture.h"
+#include "kit/run/startup.h"
+#include "kit/output/capture.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
@@ -11,7 +11,7 @@
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 #include "text/text_helpers.h"
 
 namespace kit {

@@ -4,7 +4,7 @@
 
 #include "kit/comm/comm.h"
 #include "kit/sysop/chat.h"
-#include "kit/sysop/chat_test_support.h"
+#include "kit/testing/chat_test_support.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
 

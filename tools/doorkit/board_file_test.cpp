@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/core/board_dir_fixture.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/record_fields.h"
 #include "tools/doorkit/field_text.h"
 #include "tools/doorkit/show.h"

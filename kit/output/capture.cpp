@@ -1,9 +1,9 @@
-#include "kit/files/capture.h"
+#include "kit/output/capture.h"
 
 #include <array>
 #include <string>
 
-#include "kit/sysop/screen_save.h"
+#include "kit/output/screen_save.h"
 #include "platform/dos/dos_file.h"
 #include "platform/pc/video_bios.h"
 #include "text/text_helpers.h"

@@ -1,4 +1,4 @@
-#include "kit/files/capture.h"
+#include "kit/output/capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "kit/core/shutdown.h"
+#include "kit/comm/shutdown.h"
 
 #include "kit/comm/comm.h"
 #include "kit/core/console_lines.h"
-#include "kit/core/startup.h"
+#include "kit/run/startup.h"
 #include "platform/dos/program_exit.h"
 #include "text/text_helpers.h"
 

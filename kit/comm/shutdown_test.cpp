@@ -1,10 +1,10 @@
-#include "kit/core/shutdown.h"
+#include "kit/comm/shutdown.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/core/board_dir_fixture.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/node_status.h"
-#include "kit/core/startup.h"
+#include "kit/run/startup.h"
 #include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"

@@ -1,10 +1,10 @@
-#include "kit/sysop/screen_save.h"
+#include "kit/output/screen_save.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 
 namespace kit {
 

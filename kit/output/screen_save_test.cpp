@@ -1,4 +1,4 @@
-#include "kit/sysop/screen_save.h"
+#include "kit/output/screen_save.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/core/startup.h"
+#include "kit/run/startup.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,9 +7,9 @@
 #include "kit/core/console_lines.h"
 #include "kit/core/node_status.h"
 #include "kit/core/string_table.h"
-#include "kit/files/capture.h"
+#include "kit/output/capture.h"
 #include "kit/output/ansi_screen.h"
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
 #include "text/text_helpers.h"

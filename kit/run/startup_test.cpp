@@ -1,10 +1,10 @@
-#include "kit/core/startup.h"
+#include "kit/run/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "kit/core/board_dir_fixture.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/node_status.h"
 #include "kit/core/string_table.h"
 #include "kit/testing/screen_text.h"

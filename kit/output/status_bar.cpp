@@ -1,4 +1,4 @@
-#include "kit/sysop/status_bar.h"
+#include "kit/output/status_bar.h"
 
 #include <algorithm>
 #include <cstdint>
