@@ -12,9 +12,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kit/comm/shutdown.h"
-#include "kit/run/startup.h"
+#include "kit/core/node_status_file.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
+#include "kit/run/startup.h"
 #include "platform/dos/program_exit.h"
 
 namespace {

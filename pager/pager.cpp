@@ -3,15 +3,15 @@
 #include <array>
 
 #include "kit/comm/shutdown.h"
-#include "kit/run/startup.h"
+#include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
+#include "kit/run/startup.h"
 
 namespace pager {
 namespace {
 
-constexpr std::uint8_t kStatusPaging = 29;
-constexpr std::uint8_t kStatusEnded = 6;
 constexpr std::uint16_t kToneBaseHz = 100;
 constexpr std::uint32_t kToneSpreadHz = 300;
 constexpr std::uint32_t kToneMs = 150;
@@ -125,11 +125,11 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
 int PagerMain(kit::DoorRun& run, PagerState& pager) {
   run.uart = kit::UartDriverState{};  // the UART driver as at program start: closed, ring empty
   kit::DoorStartup(run);
-  kit::WriteNodeStatus(run, kStatusPaging, "");
+  kit::WriteNodeStatus(run, kit::NodeActivity::kPagingSysop, "");
   ShowTitle(run);
   AskChatReason(run, pager);
   PageSysop(run, pager);
-  kit::WriteNodeStatus(run, kStatusEnded, "");
+  kit::WriteNodeStatus(run, kit::NodeActivity::kPagerEnded, "");
   kit::GotoXY(run, 1, 12);
   kit::DoorDone(run);
   return 0;

@@ -2,7 +2,8 @@
 
 #include "kit/comm/comm.h"
 #include "kit/core/console_lines.h"
-#include "kit/run/startup.h"
+#include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "platform/dos/program_exit.h"
 #include "text/text_helpers.h"
 
@@ -47,7 +48,7 @@ std::uint8_t LeaveTheLine(DoorRun& run, std::uint8_t code, bool sendHangUpText) 
 
 void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool sendHangUpText) {
   const std::uint8_t exit_code = code;
-  WriteNodeStatus(run, 0, "");
+  WriteNodeStatus(run, NodeActivity::kDoorClosed, "");
   const std::uint8_t shown_code = LeaveTheLine(run, code, sendHangUpText);
 
   pc::Console& console = run.machine.console;

@@ -2,10 +2,10 @@
 // COM1 with an in-memory caller's line.
 #include <gtest/gtest.h>
 
-#include "kit/testing/board_dir_fixture.h"
-#include "kit/core/node_status.h"
 #include "kit/comm/shutdown.h"
+#include "kit/core/node_status.h"
 #include "kit/run/startup.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/screen_text.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"

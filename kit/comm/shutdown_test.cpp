@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "kit/run/startup.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "kit/core/uart_driver_state.h"
+#include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
-#include "kit/core/ansi_state.h"
+#include "kit/core/uart_driver_state.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/pc/machine.h"

@@ -5,6 +5,14 @@
 
 namespace kit {
 
+// The status byte's values the door writes: what the node is doing.
+struct NodeActivity {
+  static constexpr std::uint8_t kDoorClosed = 0;    // the closing path ended the call
+  static constexpr std::uint8_t kPagerEnded = 6;    // the pager ended normally
+  static constexpr std::uint8_t kSysopChat = 17;    // in a chat with the sysop
+  static constexpr std::uint8_t kPagingSysop = 29;  // the caller is paging the sysop
+};
+
 class NodeStatus : public Record<106> {
  public:
   static constexpr std::size_t kUserName = 0, kUserLocation = 31, kPass62 = 62, kPortSpeed = 66,

@@ -3,7 +3,7 @@
 // caller's access group), shown through the output path with paging and stop.
 #include "kit/files/display_file.h"
 
-#include "kit/run/startup.h"
+#include "kit/core/file_lookup.h"
 #include "kit/files/byte_reader.h"
 #include "kit/output/output.h"
 #include "platform/dos/dos_file.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kit/input/input.h"
-#include "kit/testing/wait_testing.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/wait_testing.h"
 
 namespace kit {
 namespace {

@@ -7,9 +7,9 @@
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
 #include "kit/output/output.h"
+#include "kit/output/status_bar.h"
 #include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
-#include "kit/output/status_bar.h"
 
 namespace kit {
 namespace {

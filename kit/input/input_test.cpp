@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
+#include "kit/testing/wait_testing.h"
 
 namespace kit {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "kit/comm/comm.h"
 #include "kit/core/string_table.h"
-#include "kit/output/capture.h"
 #include "kit/input/input.h"
 #include "kit/output/ansi_screen.h"
+#include "kit/output/capture.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/local_screen.h"
 #include "text/text_helpers.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "kit/testing/wait_testing.h"
 #include "kit/output/expand_codes.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/dos/temp_dir_for_tests.h"
 
 namespace kit {

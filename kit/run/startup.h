@@ -1,4 +1,4 @@
-// Door start-up: from a bare process to a running door, and the node status writer.
+// Door start-up: from a bare process to a running door.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,5 @@ inline constexpr char KitBanner[] = "Harbour UART doorkit Version 1.2 by M.Veld/
 static_assert(sizeof(KitBanner) - 1 == 57);
 
 void DoorStartup(DoorRun& run);
-void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s);
-bool FileExists(DoorRun& run, const text::Str& path);
 
 }  // namespace kit

@@ -4,9 +4,11 @@
 
 #include <functional>
 
-#include "kit/testing/board_dir_fixture.h"
+#include "kit/core/file_lookup.h"
 #include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "kit/core/string_table.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "kit/comm/comm.h"
-#include "kit/run/startup.h"
+#include "kit/core/file_lookup.h"
 #include "kit/files/display_file.h"
 #include "kit/supervision/watchdog.h"
 #include "platform/dos/dos_file.h"

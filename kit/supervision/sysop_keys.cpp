@@ -9,11 +9,11 @@
 #include "kit/comm/shutdown.h"
 #include "kit/output/capture.h"
 #include "kit/output/output.h"
+#include "kit/output/screen_save.h"
+#include "kit/output/status_bar.h"
 #include "kit/supervision/local_file_view.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
-#include "kit/output/screen_save.h"
-#include "kit/output/status_bar.h"
 #include "text/text_helpers.h"
 
 namespace kit {

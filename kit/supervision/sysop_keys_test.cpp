@@ -13,12 +13,12 @@
 
 #include "kit/core/node_status.h"
 #include "kit/input/input.h"
-#include "kit/testing/wait_testing.h"
 #include "kit/output/output.h"
+#include "kit/output/status_bar.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
-#include "kit/output/status_bar.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/dos/temp_dir_for_tests.h"
 
 namespace kit {

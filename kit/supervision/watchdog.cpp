@@ -11,8 +11,8 @@
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"
 #include "kit/output/output.h"
-#include "kit/supervision/events.h"
 #include "kit/output/status_bar.h"
+#include "kit/supervision/events.h"
 #include "text/text_helpers.h"
 
 namespace kit {

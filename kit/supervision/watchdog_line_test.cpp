@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "kit/testing/wait_testing.h"
 #include "kit/supervision/events.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/dos/temp_dir_for_tests.h"
 
 namespace kit {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/dos/temp_dir_for_tests.h"
 
 namespace kit {

@@ -3,15 +3,16 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
-#include "kit/run/startup.h"
-#include "kit/output/capture.h"
+#include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
+#include "kit/output/capture.h"
 #include "kit/output/output.h"
+#include "kit/output/status_bar.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
-#include "kit/output/status_bar.h"
 #include "platform/dos/dos_file.h"
 #include "text/text_helpers.h"
 
@@ -21,7 +22,6 @@ namespace {
 constexpr std::size_t kMaxSubstitutions = 25;
 constexpr std::int16_t kEntryWidth = 45;
 constexpr std::size_t kWrapColumn = 78;
-constexpr std::uint8_t kChatNodeStatus = 17;
 constexpr std::uint8_t kStartScreenMode = 2;  // CHATSTA1; every other mode CHATSTAR
 constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
 constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
@@ -122,7 +122,7 @@ void HandleChar(DoorRun& run, LineChatState& chat, std::uint8_t ch) {
 
 void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
   WriteLog(run, "Sysop started linechat.");
-  WriteNodeStatus(run, kChatNodeStatus, "");
+  WriteNodeStatus(run, NodeActivity::kSysopChat, "");
   chat.table = LoadSubstitutions(run);
   run.info.SetBool(DoorInfo::kPageRequest, false);
   DrawStatusBar(run);

@@ -2,22 +2,22 @@
 // the lower half, each half wrapping and scrolling on its own. The text is placed with
 // cursor sequences, so the caller's screen shows the same picture as the sysop's.
 #include "kit/comm/comm.h"
-#include "kit/run/startup.h"
-#include "kit/output/capture.h"
+#include "kit/core/node_status.h"
+#include "kit/core/node_status_file.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
+#include "kit/output/capture.h"
 #include "kit/output/output.h"
+#include "kit/output/status_bar.h"
 #include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
-#include "kit/output/status_bar.h"
 #include "text/text_helpers.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kChatNodeStatus = 17;
 constexpr std::uint8_t kFirstColumn = 2, kWrapColumn = 78;
 constexpr std::uint8_t kHalfWidth = kWrapColumn - kFirstColumn + 1;  // 77 typing columns
 constexpr std::int16_t kNameColumn = 60, kNameWidth = 13;
@@ -113,7 +113,7 @@ void ShowFrame(DoorRun& run) {
 
 void StartSplitChat(DoorRun& run, SplitChatState& chat) {
   WriteLog(run, "Sysop started splitchat.");
-  WriteNodeStatus(run, kChatNodeStatus, "");
+  WriteNodeStatus(run, NodeActivity::kSysopChat, "");
   run.state().PagingOn = false;
   run.info.SetBool(DoorInfo::kPageRequest, false);
   DrawStatusBar(run);

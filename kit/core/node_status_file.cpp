@@ -1,0 +1,33 @@
+#include "kit/core/node_status_file.h"
+
+#include "kit/core/node_status.h"
+#include "platform/dos/dos_file.h"
+#include "text/text_helpers.h"
+
+namespace kit {
+
+void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s) {
+  using N = NodeStatus;
+  const DoorInfo& info = run.info;
+  N record;
+  record.SetStr(N::kUserName, 30, info.UserName().view());
+  record.SetStr(N::kUserLocation, 30, info.UserLocation().view());
+  record.SetU32(N::kPass62, info.U32(DoorInfo::kPass1114));
+  record.SetI32(N::kPortSpeed, run.config.PortSpeed());
+  record.SetU8(N::kWho1, info.U8(DoorInfo::kWho1));
+  record.SetU8(N::kStatus, status);
+  record.SetStr(N::kText, 20, s.view());
+  record.SetI32(N::kSecondsLeft, info.SecondsLeft());
+  record.SetU32(N::kPass97, info.U32(DoorInfo::kPass384));
+  record.SetI32(N::kConference, info.Conference());
+  record.SetU8(N::kPass105, info.U8(DoorInfo::kPass1119));
+
+  // Errors are ignored: the board simply sees the node status it last could read.
+  const text::Str path = run.config.SystemDir() + "\\NODE." + text::IntToStr(run.NodeNumber, 0);
+  dos::RecordFile file;
+  if (file.Rewrite(run.dos, path.view(), N::kSize) != dos::kOk) return;
+  file.Write(record.bytes());
+  file.Close();
+}
+
+}  // namespace kit
