@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "kit/core/event_text.h"
 #include "kit/supervision/events.h"
 #include "platform/dos/program_exit.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/core/event_text.h"
 #include "kit/output/output.h"
-#include "kit/supervision/events.h"
 #include "platform/pc/video_bios.h"
 #include "text/text_helpers.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/supervision/events.h"
+#include "kit/core/event_text.h"
 #include "kit/testing/test_door.h"
 #include "text/text_helpers.h"
 

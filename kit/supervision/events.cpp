@@ -1,5 +1,5 @@
-// The board's timed events: choosing the next one from EVENTS.n, the door's share of an
-// event that has come due, and the event's text on the status bar.
+// The board's timed events: choosing the next one from EVENTS.n, and the door's share of
+// an event that has come due.
 #include "kit/supervision/events.h"
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/comm/comm.h"
+#include "kit/core/event_text.h"
 #include "kit/core/file_lookup.h"
 #include "kit/files/display_file.h"
 #include "kit/supervision/watchdog.h"
@@ -19,13 +20,6 @@ namespace kit {
 namespace {
 
 constexpr std::int32_t kNever = std::numeric_limits<std::int32_t>::max();
-
-// Action byte: the code in bits 0-3, then the flags.
-constexpr std::uint8_t kCodeMask = 0x0F;
-constexpr std::uint8_t kStatusNo = 0x10;   // status text ends " No   "
-constexpr std::uint8_t kStatusYes = 0x20;  // status text ends " Yes  "
-constexpr std::uint8_t kOnHook = 0x40;
-constexpr std::uint8_t kOffHook = 0x80;
 
 constexpr std::uint8_t kBorderEvent = 254;
 constexpr std::uint8_t kBorderRed = 4;
@@ -41,13 +35,13 @@ struct EventKeyword {
 };
 
 constexpr std::array<EventKeyword, 10> kKeywords{{
-    {"RESET", kStatusNo, 0xFF, 0x01, false},  // RESET makes the flags exactly 10h
-    {"OFFHOOK", 0, 0, kOffHook, false},
-    {"LOGOFF", kStatusYes, kStatusNo, 0x09, false},
-    {"ONHOOK", 0, 0, kOnHook, false},
-    {"RUNDOOR", kStatusYes, kStatusNo, 0x03, true},
-    {"RUN", kStatusNo, kStatusYes, 0x07, true},
-    {"TYPE", kStatusYes, kStatusNo, 0x06, true},
+    {"RESET", kEventStatusNo, 0xFF, 0x01, false},  // RESET makes the flags exactly 10h
+    {"OFFHOOK", 0, 0, kEventOffHook, false},
+    {"LOGOFF", kEventStatusYes, kEventStatusNo, 0x09, false},
+    {"ONHOOK", 0, 0, kEventOnHook, false},
+    {"RUNDOOR", kEventStatusYes, kEventStatusNo, 0x03, true},
+    {"RUN", kEventStatusNo, kEventStatusYes, 0x07, true},
+    {"TYPE", kEventStatusYes, kEventStatusNo, 0x06, true},
     {"CDPLAY", 0, 0, 0x04, true},
     {"CDSTOP", 0, 0, 0x05, false},
     {"BEEP", 0, 0, 0x08, true},
@@ -154,34 +148,6 @@ void Beep(DoorRun& run, int count) {
   }
 }
 
-text::Str CodeText(const EventRecord& e) {
-  const text::Str& arg = e.argument;
-  switch (e.action & kCodeMask) {
-    case 0:
-      return " No Event ";
-    case 1:
-      return " BBS Reset ";
-    case 2:
-      return " Exit BBS ";
-    case 3:
-      return " Online Door " + arg + " ";
-    case 4:
-      return " Cd Start Track:" + arg + " ";
-    case 5:
-      return " Cd Stop";
-    case 6:
-      return " Type " + arg + " ";
-    case 7:
-      return " Offline Door " + arg + " ";
-    case 8:
-      return " Beep " + arg + " ";
-    case 9:
-      return " Forced Logoff ";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
 void RunEvents(DoorRun& run) {
@@ -199,40 +165,18 @@ void EventAction(DoorRun& run) {
   SetBorderColor(run, kBorderRed);
   state.LastEvent = state.NextEvent;
   const EventRecord& e = state.LastEvent;
-  if (e.action & kOffHook) ComSendText(run, run.config.OffHookCommand() + "\r");
-  if (e.action & kOnHook) ComHangUp(run);
+  if (e.action & kEventOffHook) ComSendText(run, run.config.OffHookCommand() + "\r");
+  if (e.action & kEventOnHook) ComHangUp(run);
   if ((e.action & 0x09) == 0x09) {
     state.ForcedLogoffPending = true;
   } else if (e.action & 0x08) {
     Beep(run, text::StrToInt(e.argument));
-  } else if ((e.action & 0x06) == 0x06 && (e.action & kStatusYes) && !(e.action & kStatusNo)) {
+  } else if ((e.action & 0x06) == 0x06 && (e.action & kEventStatusYes) &&
+             !(e.action & kEventStatusNo)) {
     DisplayFile(run, run.config.TextDir(run.info.Language()) + "\\" + e.argument);
   } else if (!(e.action & 0x04)) {
     SetBorderColor(run, 0);
   }
-}
-
-text::Str NextEventText(DoorRun& run) {
-  const EventRecord& e = run.state().NextEvent;
-  bool has_text = (e.action & kCodeMask) <= 9;
-  text::Str s = has_text ? e.time + CodeText(e) : text::Str();
-  s = text::FitText(s, 36, true);
-  if (e.action & kOffHook) {
-    s += "Offhook";
-  } else if (e.action & kOnHook) {
-    s += "Onhook ";
-  } else {
-    s += "  -    ";
-  }
-  s += " ";
-  if (e.action & kStatusYes) {
-    s += " Yes  ";
-  } else if (e.action & kStatusNo) {
-    s += " No   ";
-  } else {
-    s += " Both ";
-  }
-  return s;
 }
 
 }  // namespace kit

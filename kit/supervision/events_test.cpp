@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/event_text.h"
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/dos/temp_dir_for_tests.h"
