@@ -9,6 +9,7 @@
 
 #include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
+#include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
 #include "kit/core/uart_driver_state.h"
@@ -38,6 +39,7 @@ struct DoorRun {
   std::unique_ptr<std::vector<std::uint8_t>> SavedScreen;
   AnsiState ansi;
   UartDriverState uart;
+  DoorHooks hooks;
 };
 
 }  // namespace kit

@@ -8,8 +8,6 @@
 #include "kit/comm/shutdown.h"
 #include "kit/output/output.h"
 #include "kit/output/status_bar.h"
-#include "kit/supervision/sysop_keys.h"
-#include "kit/supervision/watchdog.h"
 
 namespace kit {
 namespace {
@@ -75,9 +73,9 @@ text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
 }  // namespace
 
 bool KeyWaiting(DoorRun& run) {
-  CheckTimeLeft(run);
+  run.hooks.check_time_left(run);
   if (CallerByteReady(run)) return true;
-  return Watchdog(run);
+  return run.hooks.watchdog(run);
 }
 
 std::uint8_t WaitKey(DoorRun& run) {
@@ -91,13 +89,13 @@ std::uint8_t WaitKey(DoorRun& run) {
       remembered_minute = minute;
       if (++minute_changes > kIdleMinutes) CloseDoor(run, 0, "User timeout", true);
     }
-    CheckTimeLeft(run);
+    run.hooks.check_time_left(run);
     if (CallerByteReady(run)) {
       std::uint8_t key = ComReadChar(run);
       run.state().KeySource = kFromCaller;
       return key;
     }
-    if (Watchdog(run)) {
+    if (run.hooks.watchdog(run)) {
       std::uint8_t key = run.machine.keyboard.ReadKey();
       run.state().KeySource = kFromSysop;
       return key;
@@ -119,7 +117,7 @@ std::uint8_t GetKey(DoorRun& run) {
       result = 0;
     } else if (!from_caller && key == 0) {
       std::uint8_t scan = run.machine.keyboard.ReadKey();
-      SysopKeyResult handled = SysopKeyDispatch(run, scan, SysopKeyReader::kGetKey);
+      SysopKeyResult handled = run.hooks.sysop_key(run, scan, SysopKeyReader::kGetKey);
       finished = handled.finished;
       DrawStatusBar(run);
       result = handled.key >= 1 && handled.key <= 30 ? handled.key : 0;

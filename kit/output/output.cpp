@@ -6,7 +6,6 @@
 
 #include "kit/comm/comm.h"
 #include "kit/core/string_table.h"
-#include "kit/input/input.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
 #include "kit/output/expand_codes.h"
@@ -144,13 +143,13 @@ void EraseBack(DoorRun& run, std::uint8_t count) {
 
 void EnterPrompt(DoorRun& run) {
   Print(run, GetStr(run, kEnterPromptEntry) + " ");
-  GetKey(run);
+  run.hooks.get_key(run);
   EraseBack(run, kPromptWidth);
 }
 
 void MorePrompt(DoorRun& run) {
   Print(run, GetStr(run, kMorePromptEntry) + " ");
-  text::Str answer = text::UpperCase(InputField(run, kMoreAnswerLength));
+  text::Str answer = text::UpperCase(run.hooks.input_field(run, kMoreAnswerLength));
   EraseBack(run, kPromptWidth);
   if (answer == "NS")
     run.state().PagingOn = false;

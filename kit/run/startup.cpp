@@ -10,6 +10,7 @@
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
 #include "kit/output/status_bar.h"
+#include "kit/run/door_hooks.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
 #include "text/text_helpers.h"
@@ -109,6 +110,7 @@ void ConfineLocalOutput(DoorRun& run) {
 }  // namespace
 
 void DoorStartup(DoorRun& run) {
+  ConnectDoorHooks(run);
   AnsiReset(run);
 
   const text::Str korvex = run.dos.GetEnv("KORVEX");

@@ -1,0 +1,34 @@
+// The door run's hooks: the three places where a lower part of the kit calls back into a
+// higher one by nature. Start-up fills them, as a board wires a chip's interrupt line to
+// the controller without the chip naming the controller.
+#pragma once
+
+#include <cstdint>
+
+#include "text/pstring.h"
+
+namespace kit {
+
+struct DoorRun;
+
+struct SysopKeyResult {
+  std::uint8_t key = 0;  // the key the reader returns (F1..F3 give 13)
+  bool finished = true;  // false: the reader waits for another key
+};
+
+enum class SysopKeyReader { kGetKey, kChatGetKey };
+
+struct DoorHooks {
+  // The prompts' key readers: the enter prompt waits for one key (GetKey), the
+  // more-prompt reads its short answer (InputField).
+  std::uint8_t (*get_key)(DoorRun& run) = nullptr;
+  text::Str (*input_field)(DoorRun& run, std::int16_t max_length) = nullptr;
+  // The watch kept on each pass of a key wait: the caller's time first, then the
+  // watchdog, which says whether a local key is waiting.
+  void (*check_time_left)(DoorRun& run) = nullptr;
+  bool (*watchdog)(DoorRun& run) = nullptr;
+  // An extended local key (its scan code), handled for the reader that read it.
+  SysopKeyResult (*sysop_key)(DoorRun& run, std::uint8_t scan, SysopKeyReader reader) = nullptr;
+};
+
+}  // namespace kit

@@ -1,0 +1,17 @@
+#include "kit/run/door_hooks.h"
+
+#include "kit/input/input.h"
+#include "kit/supervision/sysop_keys.h"
+#include "kit/supervision/watchdog.h"
+
+namespace kit {
+
+void ConnectDoorHooks(DoorRun& run) {
+  run.hooks.get_key = GetKey;
+  run.hooks.input_field = InputField;
+  run.hooks.check_time_left = CheckTimeLeft;
+  run.hooks.watchdog = Watchdog;
+  run.hooks.sysop_key = SysopKeyDispatch;
+}
+
+}  // namespace kit
