@@ -1,8 +1,8 @@
 #include "kit/run/door_hooks.h"
 
 #include "kit/input/input.h"
-#include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
+#include "kit/sysop/sysop_keys.h"
 
 namespace kit {
 

@@ -9,10 +9,10 @@
 #include "kit/output/capture.h"
 #include "kit/output/output.h"
 #include "kit/output/status_bar.h"
-#include "kit/supervision/sysop_keys.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
+#include "kit/sysop/sysop_keys.h"
 #include "text/text_helpers.h"
 
 namespace kit {

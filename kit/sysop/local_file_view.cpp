@@ -1,4 +1,4 @@
-#include "kit/supervision/local_file_view.h"
+#include "kit/sysop/local_file_view.h"
 
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"

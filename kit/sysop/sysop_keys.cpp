@@ -1,6 +1,6 @@
 // The sysop-key dispatch: one entry per scan code, with the handler each key reader runs.
 // A key without a handler in a reader comes back as its scan code, finished.
-#include "kit/supervision/sysop_keys.h"
+#include "kit/sysop/sysop_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include "kit/output/output.h"
 #include "kit/output/screen_save.h"
 #include "kit/output/status_bar.h"
-#include "kit/supervision/local_file_view.h"
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
+#include "kit/sysop/local_file_view.h"
 #include "text/text_helpers.h"
 
 namespace kit {

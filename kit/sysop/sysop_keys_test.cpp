@@ -1,6 +1,6 @@
 // The sysop's extended keys as both key readers meet them: GetKey at a prompt and
 // ChatGetKey in the line chat. One table names every key, what it does and where.
-#include "kit/supervision/sysop_keys.h"
+#include "kit/sysop/sysop_keys.h"
 
 #include <gtest/gtest.h>
 
