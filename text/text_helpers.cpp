@@ -162,11 +162,11 @@ std::int32_t SecondsBetween(const Str& from, const Str& to) {
   return count * 60;
 }
 
-Str TimeStr(const dos::DateTime& now) {
+Str TimeStr(const DateTime& now) {
   return TimeHM(now) + ":" + ZeroPad2(static_cast<std::uint16_t>(now.second));
 }
 
-Str DateStr(const dos::DateTime& now) {
+Str DateStr(const DateTime& now) {
   // Two digits of the year: year - 1900 before 2000, year - 2000 from then on (and the
   // same two digits past 2099, so the text stays 8 characters long).
   int yy = (now.year % 100 + 100) % 100;
@@ -175,7 +175,7 @@ Str DateStr(const dos::DateTime& now) {
          ZeroPad2(static_cast<std::uint16_t>(yy));
 }
 
-Str TimeHM(const dos::DateTime& now) {
+Str TimeHM(const DateTime& now) {
   return ZeroPad2(static_cast<std::uint16_t>(now.hour)) + ":" +
          ZeroPad2(static_cast<std::uint16_t>(now.minute));
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/clock.h"
+#include "text/date_time.h"
 #include "text/pstring.h"
 
 namespace text {
@@ -21,8 +21,8 @@ Str ZeroPad2(std::uint16_t value);
 Str RealToStr(double value, std::int16_t width);
 std::int32_t SecondsBetween(const Str& from, const Str& to);
 // The clock formats take the time read once by the caller (Machine::Now()).
-Str TimeStr(const dos::DateTime& now);  // HH:MM:SS
-Str DateStr(const dos::DateTime& now);  // MM-DD-YY
-Str TimeHM(const dos::DateTime& now);   // HH:MM
+Str TimeStr(const DateTime& now);  // HH:MM:SS
+Str DateStr(const DateTime& now);  // MM-DD-YY
+Str TimeHM(const DateTime& now);   // HH:MM
 
 }  // namespace text

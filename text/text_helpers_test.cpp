@@ -204,7 +204,7 @@ TEST(SecondsBetween, WrongLengthOrUnreachableGivesLargest) {
 }
 
 TEST(ClockFormats, FixedWidthFields) {
-  dos::DateTime t{1998, 3, 5, 7, 4, 9, 99};
+  DateTime t{1998, 3, 5, 7, 4, 9, 99};
   EXPECT_EQ(TimeStr(t), "07:04:09");
   EXPECT_EQ(TimeHM(t), "07:04");
   EXPECT_EQ(DateStr(t), "03-05-98");

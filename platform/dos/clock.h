@@ -4,17 +4,11 @@
 
 #include <cstdint>
 
+#include "text/date_time.h"
+
 namespace dos {
 
-struct DateTime {
-  int year = 1980;  // four digits
-  int month = 1;    // 1..12
-  int day = 1;      // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
-};
+using DateTime = text::DateTime;
 
 class Clock {
  public:
