@@ -8,7 +8,7 @@
 #include "kit/core/door_run.h"
 #include "kit/output/expand_codes.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/fake_clock.h"
+#include "platform/testing/fake_clock.h"
 #include "platform/pc/machine.h"
 
 namespace {

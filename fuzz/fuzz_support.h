@@ -12,7 +12,7 @@
 
 #include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace fuzz {
 

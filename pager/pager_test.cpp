@@ -11,7 +11,7 @@
 #include "kit/core/node_status.h"
 #include "kit/testing/wait_testing.h"
 #include "kit/testing/serial_door.h"
-#include "platform/pc/memory_line.h"
+#include "platform/testing/memory_line.h"
 
 namespace pager {
 namespace {

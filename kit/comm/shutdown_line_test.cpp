@@ -6,14 +6,14 @@
 #include "kit/core/node_status.h"
 #include "kit/run/startup.h"
 #include "kit/testing/board_dir_fixture.h"
-#include "kit/testing/screen_text.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit {
 namespace {
 
-using testing::ScreenRow;
+using pc::testing::ScreenRow;
 
 template <std::size_t N>
 std::vector<std::uint8_t> Bytes(const Record<N>& r) {

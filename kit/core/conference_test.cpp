@@ -8,7 +8,7 @@
 #include "kit/output/expand_codes.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
 namespace {

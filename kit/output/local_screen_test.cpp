@@ -6,6 +6,7 @@
 
 #include "kit/output/ansi_screen.h"
 #include "kit/testing/test_door.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit {
 namespace {
@@ -24,11 +25,7 @@ class LocalScreen : public ::testing::Test {
   }
   pc::Console& console() { return door.machine.console; }
   pc::TextVideo& video() { return door.machine.video; }
-  std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= 80; ++col) s += static_cast<char>(video().Char(col, row));
-    return s;
-  }
+  std::string Row(int row) { return pc::testing::RowCells(video(), row); }
 
   testing::TestDoor door;
   DoorRun& run = door.run;

@@ -8,7 +8,8 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/screen_text.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
 namespace {
@@ -39,12 +40,7 @@ class LocalOutputTest : public ::testing::Test {
   DoorRun& run() { return door_.run; }
   pc::TextVideo& video() { return door_.machine.video; }
 
-  std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
-      s += static_cast<char>(video().Char(col, row));
-    return s;
-  }
+  std::string Row(int row) { return pc::testing::RowCells(video(), row); }
   std::string RowText(int row) {
     std::string s = Row(row);
     return s.substr(0, s.find_last_not_of(' ') + 1);

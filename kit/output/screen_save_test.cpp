@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/testing/test_door.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit {
 namespace {
@@ -34,11 +35,7 @@ class ScreenSave : public ::testing::Test {
       for (int col = 1; col <= 80; ++col) video().Put(col, row, '#', 0x4F);
   }
   char RowLetter(int row) { return static_cast<char>(video().Char(40, row)); }
-  std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= 80; ++col) s += static_cast<char>(video().Char(col, row));
-    return s;
-  }
+  std::string Row(int row) { return pc::testing::RowCells(video(), row); }
 
   testing::TestDoor door;
   DoorRun& run = door.run;

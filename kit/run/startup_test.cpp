@@ -9,9 +9,9 @@
 #include "kit/core/node_status_file.h"
 #include "kit/core/string_table.h"
 #include "kit/testing/board_dir_fixture.h"
-#include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit {
 namespace {
@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Bytes(const Record<N>& r) {
   return {r.bytes().begin(), r.bytes().end()};
 }
 
-using testing::ScreenRow;
+using pc::testing::ScreenRow;
 
 const std::string kRule(76, '\xC4');
 

@@ -19,7 +19,7 @@
 #include "kit/sysop/chat.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
 namespace {

@@ -17,11 +17,13 @@
 #include <string_view>
 
 #include "kit/core/node_status.h"
-#include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
 #include "platform/pc/bios_keyboard.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit::testing {
+
+using pc::testing::ScreenRow;
 
 // PC scan codes of the sysop keys the chats meet.
 inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF7 = 0x41, kAltH = 0x23,

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kit/testing/test_door.h"
-#include "platform/pc/memory_line.h"
+#include "platform/testing/memory_line.h"
 
 namespace kit::testing {
 

@@ -9,8 +9,8 @@
 
 #include "kit/core/door_run.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/fake_clock.h"
 #include "platform/pc/machine.h"
+#include "platform/testing/fake_clock.h"
 
 namespace kit::testing {
 

@@ -9,13 +9,15 @@
 #include <string>
 
 #include "kit/core/door_run.h"
-#include "kit/testing/screen_text.h"
-#include "platform/dos/fake_clock.h"
 #include "platform/dos/program_exit.h"
 #include "platform/pc/machine.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/screen_text.h"
 #include "text/text_helpers.h"
 
 namespace kit::testing {
+
+using pc::testing::ScreenRow;
 
 // Each idle wait of the machine advances the fake clock by `step_ms`, and may run a hook
 // (to let a key arrive at a chosen moment).

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace dos {
 namespace {

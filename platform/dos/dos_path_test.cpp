@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos_file.h"
-#include "platform/dos/temp_dir_for_tests.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace dos {
 namespace {

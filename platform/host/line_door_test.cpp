@@ -11,7 +11,7 @@
 #include "kit/comm/uart_driver.h"
 #include "kit/testing/serial_door.h"
 #include "platform/host/line_fd.h"
-#include "platform/host/line_test_util.h"
+#include "platform/testing/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/line_test_util.h"
+#include "platform/testing/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 #include "platform/host/utf8_filter.h"
 

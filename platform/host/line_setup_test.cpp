@@ -6,10 +6,10 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 
-#include "platform/dos/fake_clock.h"
+#include "platform/testing/fake_clock.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_spec.h"
-#include "platform/host/line_test_util.h"
+#include "platform/testing/line_test_util.h"
 
 namespace host {
 namespace {

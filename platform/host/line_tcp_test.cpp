@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
-#include "platform/host/line_test_util.h"
+#include "platform/testing/line_test_util.h"
 
 namespace host {
 namespace {

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/line_test_util.h"
+#include "platform/testing/line_test_util.h"
 
 namespace host {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/testing/screen_text.h"
+
 namespace pc {
 namespace {
 
@@ -15,11 +17,7 @@ class ConsoleScroll : public ::testing::Test {
         video.Put(col, row, static_cast<std::uint8_t>('A' + row - 1),
                   static_cast<std::uint8_t>(row));
   }
-  std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= 80; ++col) s += static_cast<char>(video.Char(col, row));
-    return s;
-  }
+  std::string Row(int row) { return pc::testing::RowCells(video, row); }
   TextVideo video;
   BiosKeyboard keyboard;
   Console console{video, keyboard};

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/fake_clock.h"
-#include "platform/pc/memory_line.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_line.h"
 
 namespace pc {
 namespace {

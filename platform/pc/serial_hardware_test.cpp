@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/dos/fake_clock.h"
-#include "platform/pc/memory_line.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_line.h"
 
 namespace pc {
 namespace {

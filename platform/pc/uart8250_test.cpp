@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pc/memory_line.h"
+#include "platform/testing/memory_line.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos/fake_clock.h"
+#include "platform/testing/fake_clock.h"
 
 namespace dos {
 namespace {

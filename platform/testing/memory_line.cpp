@@ -1,4 +1,4 @@
-#include "platform/pc/memory_line.h"
+#include "platform/testing/memory_line.h"
 
 namespace pc {
 

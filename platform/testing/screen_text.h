@@ -5,7 +5,15 @@
 
 #include "platform/pc/text_video.h"
 
-namespace kit::testing {
+namespace pc::testing {
+
+// One screen row's 80 characters as the cells hold them.
+inline std::string RowCells(const pc::TextVideo& video, int row) {
+  std::string s;
+  for (int col = 1; col <= pc::TextVideo::kColumns; ++col)
+    s.push_back(static_cast<char>(video.Char(col, row)));
+  return s;
+}
 
 // One screen row's characters, trailing blanks dropped; a 00h cell reads as a blank.
 inline std::string ScreenRow(const pc::TextVideo& video, int row) {
@@ -17,4 +25,4 @@ inline std::string ScreenRow(const pc::TextVideo& video, int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-}  // namespace kit::testing
+}  // namespace pc::testing
