@@ -8,8 +8,8 @@
 #include "kit/core/door_run.h"
 #include "kit/output/expand_codes.h"
 #include "platform/dos/dos.h"
-#include "platform/testing/fake_clock.h"
 #include "platform/pc/machine.h"
+#include "platform/testing/fake_clock.h"
 
 namespace {
 
@@ -19,16 +19,16 @@ struct BenchDoor {
     run.object = std::make_unique<kit::DoorObject>();
     run.object->state = std::make_unique<kit::DoorState>();
     kit::DoorInfo& info = run.info;
-    info.SetStr(kit::DoorInfo::kUserName, 30, "Robert Callerson");
-    info.SetStr(kit::DoorInfo::kUserLocation, 30, "Springfield, USA");
-    info.SetStr(kit::DoorInfo::kGraphicsMode, 3, "ANS");
+    info.SetStr(kit::DoorInfo::kUserName, "Robert Callerson");
+    info.SetStr(kit::DoorInfo::kUserLocation, "Springfield, USA");
+    info.SetStr(kit::DoorInfo::kGraphicsMode, "ANS");
     info.SetI32(kit::DoorInfo::kSecondsLeft, 3599);
     info.SetI32(kit::DoorInfo::kCalls, 1234);
     info.SetU8(kit::DoorInfo::kSecurity, 110);
     info.SetU8(kit::DoorInfo::kNode, 3);
     info.SetBool(kit::DoorInfo::kLocalOnly, true);
-    run.config.SetStr(kit::BoardConfig::kSysopName, 30, "The Sysop");
-    run.config.SetStr(kit::BoardConfig::kBoardName, 30, "Some Board");
+    run.config.SetStr(kit::BoardConfig::kSysopName, "The Sysop");
+    run.config.SetStr(kit::BoardConfig::kBoardName, "Some Board");
   }
   dos::FakeClock clock;
   dos::Dos dos;

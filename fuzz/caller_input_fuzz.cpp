@@ -66,11 +66,11 @@ void RunDriver(std::uint8_t driver_kind, std::string_view typed) {
   Caller caller(door, typed);
   door.machine.AttachWaiter(&caller);
   kit::testing::GiveTime(door.run, 24 * 3600);
-  door.run.info.SetStr(kit::DoorInfo::kGraphicsMode, 3, "ANS");
+  door.run.info.SetStr(kit::DoorInfo::kGraphicsMode, "ANS");
   door.run.info.SetU8(kit::DoorInfo::kPageLength, 24);
   door.run.state().PagingOn = true;
   door.run.dos.drives['C'] = fuzz::BoardDir().path();
-  door.run.config.SetStr(kit::BoardConfig::kSystemDir, 255, "C:");
+  door.run.config.SetStr(kit::BoardConfig::kSystemDir, "C:");
   try {
     Converse(door.run, door);
   } catch (const dos::ProgramExit& e) {

@@ -16,7 +16,7 @@ namespace {
 void Show(const char* graphics) {
   fuzz::FuzzDoor door;
   kit::DoorRun& run = door.run();
-  run.info.SetStr(kit::DoorInfo::kGraphicsMode, 3, graphics);
+  run.info.SetStr(kit::DoorInfo::kGraphicsMode, graphics);
   run.state().PagingOn = true;
   try {
     fuzz::Check(kit::DisplayFile(run, "C:\\SHOW"), "the file display opens the file");

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::BoardDir().Write("EVENTS.3", std::string(fuzz::Bytes(data, size)));
   fuzz::FuzzDoor door;
   kit::DoorRun& run = door.run();
-  run.config.SetStr(kit::BoardConfig::kSystemDir, 255, "C:");
+  run.config.SetStr(kit::BoardConfig::kSystemDir, "C:");
   run.info.SetU8(kit::DoorInfo::kNode, 3);
   run.state().LastEvent = {"xx:xx", 0, ""};
   run.state().NextEvent = {"07:00", 0x11, "before"};

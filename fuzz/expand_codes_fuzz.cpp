@@ -17,13 +17,13 @@ namespace {
 // read them have something to show.
 void Prepare(kit::DoorRun& run, const char* graphics) {
   kit::DoorInfo& info = run.info;
-  info.SetStr(kit::DoorInfo::kGraphicsMode, 3, graphics);
+  info.SetStr(kit::DoorInfo::kGraphicsMode, graphics);
   info.SetU8(kit::DoorInfo::kRatio, 3);
   info.SetF64(kit::DoorInfo::kBytesUp, 123456.0);
   info.SetI32(kit::DoorInfo::kByteAllowance, 1000000);
   info.SetU8(kit::DoorInfo::kProtocol, 1);
-  run.config.SetStr(kit::BoardConfig::kProtocolBase + 31, 30, "Zmodem");
-  run.config.SetStr(kit::BoardConfig::kBoardName, 30, "The Board");
+  run.config.SetStr(kit::BoardConfig::kProtocol.At(1), "Zmodem");
+  run.config.SetStr(kit::BoardConfig::kBoardName, "The Board");
   run.state().PagingOn = true;
   std::unique_ptr<kit::MciEntry>* link = &run.object->mci_head;
   for (const char* text : {"one", "two"}) {

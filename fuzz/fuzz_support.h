@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "kit/testing/wait_testing.h"
 #include "kit/testing/test_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/testing/temp_dir_for_tests.h"
 
 namespace fuzz {
@@ -56,11 +56,11 @@ inline const dos::testing::TempDir& BoardDir() {
 struct FuzzDoor {
   FuzzDoor() : waiter(door.clock, 10) {
     door.run.dos.drives['C'] = BoardDir().path();
-    door.run.config.SetStr(kit::BoardConfig::kSystemDir, 255, "C:");
-    door.run.config.SetStr(kit::BoardConfig::kCaptureDir, 121, "C:");
+    door.run.config.SetStr(kit::BoardConfig::kSystemDir, "C:");
+    door.run.config.SetStr(kit::BoardConfig::kCaptureDir, "C:");
     kit::DoorInfo& info = door.run.info;
-    info.SetStr(kit::DoorInfo::kUserName, 30, "Bob");
-    info.SetStr(kit::DoorInfo::kGraphicsMode, 3, "ANS");
+    info.SetStr(kit::DoorInfo::kUserName, "Bob");
+    info.SetStr(kit::DoorInfo::kGraphicsMode, "ANS");
     info.SetU8(kit::DoorInfo::kNode, 1);
     info.SetU8(kit::DoorInfo::kPageLength, 24);
     info.SetBool(kit::DoorInfo::kLocalOnly, true);

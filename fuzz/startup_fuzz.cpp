@@ -34,10 +34,9 @@ void WriteRecord(const char* name, const kit::Record<N>& r) {
 
 void KeepToTheBoard(kit::BoardConfig& config) {
   using C = kit::BoardConfig;
-  for (std::size_t at : {C::kStringDir, C::kSystemDir, C::kConfInfoDir, C::kCaptureDir})
-    config.SetStr(at, 60, "C:");
-  for (int language = 1; language <= 5; ++language)
-    config.SetStr(C::kTextDirBase + 61 * language, 60, "C:");
+  for (const kit::Field& f : {C::kStringDir, C::kSystemDir, C::kConfInfoDir, C::kCaptureDir})
+    config.SetStr(f, "C:");
+  for (int language = 1; language <= 5; ++language) config.SetStr(C::kTextDir.At(language), "C:");
 }
 
 void ClearBoard() {

@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kit::DoorRun& run = door.run();
   fuzz::Check(ReadLines(run.dos) == SplitLines(bytes), "the lines a plain splitter finds");
 
-  run.config.SetStr(kit::BoardConfig::kStringDir, 60, "C:");
-  run.config.SetStr(kit::BoardConfig::kConfInfoDir, 121, "C:");
-  run.info.SetStr(kit::DoorInfo::kAccessGroup, 3, "GRP");
+  run.config.SetStr(kit::BoardConfig::kStringDir, "C:");
+  run.config.SetStr(kit::BoardConfig::kConfInfoDir, "C:");
+  run.info.SetStr(kit::DoorInfo::kAccessGroup, "GRP");
   Lookups(run);
   return 0;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/node_status.h"
-#include "kit/testing/wait_testing.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/wait_testing.h"
 #include "platform/testing/memory_line.h"
 
 namespace pager {
@@ -130,9 +130,9 @@ struct PagerRig {
   PagerRig() {
     door.dos.env["KORVEX"] = board.dir();
     door.dos.args = {"1"};
-    config.SetStr(kit::BoardConfig::kSystemDir, 255, board.dir());
-    config.SetStr(kit::BoardConfig::kStringDir, 60, board.dir());
-    config.SetStr(kit::BoardConfig::kSysopName, 30, kSysop);
+    config.SetStr(kit::BoardConfig::kSystemDir, board.dir());
+    config.SetStr(kit::BoardConfig::kStringDir, board.dir());
+    config.SetStr(kit::BoardConfig::kSysopName, kSysop);
     config.SetBool(kit::BoardConfig::kLines25, true);
     config.SetU8(kit::BoardConfig::kDriverKind, kit::testing::kUartDriver);
     config.SetU8(kit::BoardConfig::kComPort, 1);
@@ -140,12 +140,12 @@ struct PagerRig {
     config.SetU8(kit::BoardConfig::kParity, 'N');
     config.SetU8(kit::BoardConfig::kDataBits, 8);
     config.SetU8(kit::BoardConfig::kStopBits, 1);
-    info.SetStr(kit::DoorInfo::kUserName, 30, "Ann Caller");
+    info.SetStr(kit::DoorInfo::kUserName, "Ann Caller");
     info.SetI32(kit::DoorInfo::kSecondsLeft, 3600);
-    info.SetStr(kit::DoorInfo::kEnterTime, 8, "12:00:00");  // the fake clock's start
+    info.SetStr(kit::DoorInfo::kEnterTime, "12:00:00");  // the fake clock's start
     info.SetU8(kit::DoorInfo::kLanguage, 1);
     info.SetU8(kit::DoorInfo::kNode, 1);
-    info.SetStr(kit::DoorInfo::kGraphicsMode, 3, "ANS");
+    info.SetStr(kit::DoorInfo::kGraphicsMode, "ANS");
     info.SetU8(kit::DoorInfo::kSysopAvailable, 1);
     info.SetU8(kit::DoorInfo::kPageLength, 24);
     info.SetBool(kit::DoorInfo::kStatusBarShown, true);
@@ -280,7 +280,7 @@ TEST(Pager, TheFirstArtLineByteForByte) {
 TEST(Pager, TheArtLinesHaveTheirWidthsWithAndWithoutAnsi) {
   for (std::string mode : {"ANS", "ASC"}) {
     PagerRig rig;
-    rig.info.SetStr(kit::DoorInfo::kGraphicsMode, 3, mode);
+    rig.info.SetStr(kit::DoorInfo::kGraphicsMode, mode);
     rig.Run("x\r");
     const std::string wire = rig.Wire();
     const std::string start = (mode == "ANS" ? "\x1b[2J" : "\f") + kLineEnd + Goto(1, 4);
@@ -448,7 +448,7 @@ TEST(Pager, AKeyDuringAFrameEndsThePagingThere) {
 
 TEST(Pager, LostCarrierAtThePromptEndsThroughTheLostCarrierPath) {
   PagerRig rig;
-  rig.config.SetStr(kit::BoardConfig::kHangUpText, 143, "Bye");
+  rig.config.SetStr(kit::BoardConfig::kHangUpText, "Bye");
   int waits = 0;
   rig.waiter.on_wait = [&] {
     if (++waits == 1) rig.line.Feed("par");
@@ -468,7 +468,7 @@ TEST(Pager, LostCarrierDuringTheAnimationEndsThroughTheLostCarrierPath) {
   rig.recorder.on_tone = [&](int tone) {
     if (tone == 10) rig.line.SetCarrier(false);
   };
-  rig.config.SetStr(kit::BoardConfig::kHangUpText, 143, "Bye");
+  rig.config.SetStr(kit::BoardConfig::kHangUpText, "Bye");
   EXPECT_EQ(rig.Run("hello\r"), 0);
   EXPECT_EQ(rig.recorder.tones.size(), 10u);
   EXPECT_EQ(rig.NodeStatus(), 0);

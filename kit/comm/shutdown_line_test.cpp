@@ -26,9 +26,9 @@ class ModemNode : public ::testing::Test {
   ModemNode() : door(testing::SerialDoorOptions{.open = false}) {
     door.dos.env["KORVEX"] = board.dir();
     door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, 255, board.dir());
-    config.SetStr(BoardConfig::kStringDir, 60, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, 121, board.dir());
+    config.SetStr(BoardConfig::kSystemDir, board.dir());
+    config.SetStr(BoardConfig::kStringDir, board.dir());
+    config.SetStr(BoardConfig::kCaptureDir, board.dir());
     config.SetBool(BoardConfig::kLines25, true);
     config.SetU8(BoardConfig::kDriverKind, testing::kUartDriver);
     config.SetU8(BoardConfig::kComPort, 1);
@@ -36,8 +36,8 @@ class ModemNode : public ::testing::Test {
     config.SetU8(BoardConfig::kParity, 'N');
     config.SetU8(BoardConfig::kDataBits, 8);
     config.SetU8(BoardConfig::kStopBits, 1);
-    config.SetStr(BoardConfig::kHangUpText, 143, "Bye now");
-    info.SetStr(DoorInfo::kUserName, 30, "Ann Caller");
+    config.SetStr(BoardConfig::kHangUpText, "Bye now");
+    info.SetStr(DoorInfo::kUserName, "Ann Caller");
     info.SetI32(DoorInfo::kSecondsLeft, 900);
     info.SetU8(DoorInfo::kNode, 1);
   }
@@ -135,7 +135,7 @@ TEST_F(ModemNode, RunTimeErrorAfterTheOpenClosesThePortFirst) {
 
 TEST_F(ModemNode, CaptureFileThatCannotBeCreatedEndsStartUpWithThePortClosed) {
   info.SetBool(DoorInfo::kCaptureOn, true);
-  config.SetStr(BoardConfig::kCaptureDir, 121, board.dir() + "/no-such-dir");
+  config.SetStr(BoardConfig::kCaptureDir, board.dir() + "/no-such-dir");
   board.Write("CONFIG.1", Bytes(config));
   board.Write("KORDOOR.1", Bytes(info));
   EXPECT_EQ(ExitCodeOf([&] { DoorStartup(door.run); }), 3);

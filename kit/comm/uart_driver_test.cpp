@@ -157,8 +157,8 @@ TEST(UartLineControl, ParityLettersInCapitalsOnly) {
 TEST(UartOpen, OverridesGiveBaseIrqAndVector) {
   SerialDoor door(Closed());
   door.run.config.SetU8(BoardConfig::kUartIrq, 5);
-  door.run.config.SetStr(BoardConfig::kUartVector, 3, "13");
-  door.run.config.SetStr(BoardConfig::kUartBase, 5, "$2E8");
+  door.run.config.SetStr(BoardConfig::kUartVector, "13");
+  door.run.config.SetStr(BoardConfig::kUartBase, "$2E8");
   OpenComm(door.run);
   EXPECT_EQ(door.run.uart.base, 0x2E8);
   EXPECT_EQ(door.run.uart.irq, 5);

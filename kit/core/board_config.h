@@ -7,41 +7,69 @@ namespace kit {
 
 class BoardConfig : public Record<10000> {
  public:
-  // Offsets of the fields the door reads.
-  static constexpr std::size_t kBoardName = 0, kSysopName = 31, kLocation = 62, kStringDir = 113,
-                               kSystemDir = 174, kConfInfoDir = 601, kCaptureDir = 723,
-                               kUartIrq = 845, kUartVector = 846, kUartBase = 850,
-                               kDriverKind = 856, kComPort = 857, kPortSpeed = 858, kParity = 862,
-                               kDataBits = 863, kStopBits = 864, kHangUpText = 938,
-                               kOffHookCommand = 1082, kAlertFlash = 1532, kAlertTone = 1533,
-                               kReadQzDoor = 1538, kBarForeground = 1546, kBarBackground = 1547,
-                               kBarAlertForeground = 1548, kMonochrome = 1553, kConfOrdinals = 1556,
-                               kMacroBase = 2313, kProtocolBase = 4028, kTextDirBase = 4643,
-                               kLines25 = 5317, kLines30 = 5318, kLines34 = 5319, kLines43 = 5320,
-                               kLines50 = 5321, kLines60 = 5322, kWatchRing = 5330,
-                               kStartPage = 5338;
+  // Every named field, declared once: its name in board descriptions, offset, kind and
+  // capacity.
+  static constexpr Field kBoardName = TextField("board_name", 0, 30);
+  static constexpr Field kSysopName = TextField("sysop_name", 31, 30);
+  static constexpr Field kLocation = TextField("location", 62, 50);
+  static constexpr Field kStringDir = TextField("string_dir", 113, 60);
+  static constexpr Field kSystemDir = TextField("system_dir", 174, 255);
+  static constexpr Field kConfInfoDir = TextField("conf_info_dir", 601, 121);
+  static constexpr Field kCaptureDir = TextField("capture_dir", 723, 121);
+  static constexpr Field kUartIrq = NumField("uart_irq", 845, FieldKind::kU8);
+  static constexpr Field kUartVector = TextField("uart_vector", 846, 3);
+  static constexpr Field kUartBase = TextField("uart_base", 850, 5);
+  static constexpr Field kDriverKind = NumField("driver_kind", 856, FieldKind::kU8);
+  static constexpr Field kComPort = NumField("com_port", 857, FieldKind::kU8);
+  static constexpr Field kPortSpeed = NumField("port_speed", 858, FieldKind::kI32);
+  static constexpr Field kParity = NumField("parity", 862, FieldKind::kChar);
+  static constexpr Field kDataBits = NumField("data_bits", 863, FieldKind::kU8);
+  static constexpr Field kStopBits = NumField("stop_bits", 864, FieldKind::kU8);
+  static constexpr Field kHangUpText = TextField("hangup_text", 938, 143);
+  static constexpr Field kOffHookCommand = TextField("offhook_command", 1082, 255);
+  static constexpr Field kAlertFlash = NumField("alert_flash", 1532, FieldKind::kBool);
+  static constexpr Field kAlertTone = NumField("alert_tone", 1533, FieldKind::kBool);
+  static constexpr Field kReadQzDoor = NumField("read_qzdoor", 1538, FieldKind::kBool);
+  static constexpr Field kBarForeground = NumField("bar_foreground", 1546, FieldKind::kU8);
+  static constexpr Field kBarBackground = NumField("bar_background", 1547, FieldKind::kU8);
+  static constexpr Field kBarAlertForeground =
+      NumField("bar_alert_foreground", 1548, FieldKind::kU8);
+  static constexpr Field kMonochrome = NumField("monochrome", 1553, FieldKind::kBool);
+  static constexpr Field kConfOrdinals = NumField("conf_ordinals", 1556, FieldKind::kBool);
+  static constexpr Field kLines25 = NumField("lines_25", 5317, FieldKind::kBool);
+  static constexpr Field kLines30 = NumField("lines_30", 5318, FieldKind::kBool);
+  static constexpr Field kLines34 = NumField("lines_34", 5319, FieldKind::kBool);
+  static constexpr Field kLines43 = NumField("lines_43", 5320, FieldKind::kBool);
+  static constexpr Field kLines50 = NumField("lines_50", 5321, FieldKind::kBool);
+  static constexpr Field kLines60 = NumField("lines_60", 5322, FieldKind::kBool);
+  static constexpr Field kWatchRing = NumField("watch_ring", 5330, FieldKind::kBool);
+  static constexpr Field kStartPage = NumField("start_page", 5338, FieldKind::kU8);
   static constexpr int kMacros = 20;
-  // The protocol table runs from entry 1 up to the text directories at 4643+61.
-  static constexpr int kProtocols = (kTextDirBase + 61 - kProtocolBase) / 31 - 1;
+  static constexpr int kProtocols = 20;
+  static constexpr FieldSeries kMacro{"macro", 2313, 66, kMacros, 65};
+  static constexpr FieldSeries kProtocol{"protocol", 4059, 31, kProtocols, 30};
+  static constexpr FieldSeries kTextDir{"text_dir", 4704, 61, 5, 60};
+  // The protocol table runs from entry 1 up to the text directories.
+  static_assert(kProtocol.At(kProtocols).offset + kProtocol.stride <= kTextDir.At(1).offset);
 
-  text::Str BoardName() const { return Str(kBoardName, 30); }
-  text::Str SysopName() const { return Str(kSysopName, 30); }
-  text::Str Location() const { return Str(kLocation, 50); }
-  text::Str StringDir() const { return Str(kStringDir, 60); }
-  text::Str SystemDir() const { return Str(kSystemDir, 255); }
-  text::Str ConfInfoDir() const { return Str(kConfInfoDir, 121); }
-  text::Str CaptureDir() const { return Str(kCaptureDir, 121); }
+  text::Str BoardName() const { return Str(kBoardName); }
+  text::Str SysopName() const { return Str(kSysopName); }
+  text::Str Location() const { return Str(kLocation); }
+  text::Str StringDir() const { return Str(kStringDir); }
+  text::Str SystemDir() const { return Str(kSystemDir); }
+  text::Str ConfInfoDir() const { return Str(kConfInfoDir); }
+  text::Str CaptureDir() const { return Str(kCaptureDir); }
   std::uint8_t UartIrq() const { return U8(kUartIrq); }
-  text::Str UartVector() const { return Str(kUartVector, 3); }
-  text::Str UartBase() const { return Str(kUartBase, 5); }
+  text::Str UartVector() const { return Str(kUartVector); }
+  text::Str UartBase() const { return Str(kUartBase); }
   std::uint8_t DriverKind() const { return U8(kDriverKind); }
   std::uint8_t ComPort() const { return U8(kComPort); }
   std::int32_t PortSpeed() const { return I32(kPortSpeed); }
   char Parity() const { return static_cast<char>(U8(kParity)); }
   std::uint8_t DataBits() const { return U8(kDataBits); }
   std::uint8_t StopBits() const { return U8(kStopBits); }
-  text::Str HangUpText() const { return Str(kHangUpText, 143); }
-  text::Str OffHookCommand() const { return Str(kOffHookCommand, 255); }
+  text::Str HangUpText() const { return Str(kHangUpText); }
+  text::Str OffHookCommand() const { return Str(kOffHookCommand); }
   bool AlertFlash() const { return Bool(kAlertFlash); }
   bool AlertTone() const { return Bool(kAlertTone); }
   bool ReadQzDoor() const { return Bool(kReadQzDoor); }
@@ -51,16 +79,16 @@ class BoardConfig : public Record<10000> {
   bool Monochrome() const { return Bool(kMonochrome); }
   bool ConfOrdinals() const { return Bool(kConfOrdinals); }
   // Sysop macro k, 1..20.
-  text::Str Macro(int k) const { return Str(kMacroBase + 66 * (k - 1), 65); }
+  text::Str Macro(int k) const { return Str(kMacro.At(k)); }
   // Transfer protocol n, from 1; empty beyond the table.
   text::Str Protocol(int n) const {
-    return n >= 1 && n <= kProtocols ? Str(kProtocolBase + 31 * n, 30) : text::Str();
+    return n >= 1 && n <= kProtocols ? Str(kProtocol.At(n)) : text::Str();
   }
   // Text directory of language L, 1..5. A language outside the table (a board's mistake)
   // takes language 1's, as the chats do: its offset would hold other fields, or lie past
   // the record.
   text::Str TextDir(int lang) const {
-    return Str(kTextDirBase + 61 * (lang >= 1 && lang <= 5 ? lang : 1), 60);
+    return Str(kTextDir.At(lang >= 1 && lang <= kTextDir.count ? lang : 1));
   }
   bool Lines25() const { return Bool(kLines25); }
   bool Lines30() const { return Bool(kLines30); }

@@ -12,8 +12,7 @@ namespace {
 TEST(BoardConfig, LanguageOutsideTheTableUsesLanguageOnesTextDirectory) {
   BoardConfig config;
   for (int language = 1; language <= 5; ++language)
-    config.SetStr(BoardConfig::kTextDirBase + 61 * language, 60,
-                  "C:\\TEXT" + std::to_string(language));
+    config.SetStr(BoardConfig::kTextDir.At(language), "C:\\TEXT" + std::to_string(language));
   for (int language = 1; language <= 5; ++language)
     EXPECT_EQ(config.TextDir(language).str(), "C:\\TEXT" + std::to_string(language));
   for (int language : {0, 6, 11, 87, 88, 200, 255})

@@ -32,10 +32,10 @@ class ConferenceTest : public ::testing::Test {
   ConferenceTest() {
     run().NodeNumber = 1;
     run().info.SetU8(DoorInfo::kNode, 3);
-    run().info.SetStr(DoorInfo::kAccessGroup, 3, "GRP");
-    run().config.SetStr(BoardConfig::kStringDir, 60, dir_.path());
+    run().info.SetStr(DoorInfo::kAccessGroup, "GRP");
+    run().config.SetStr(BoardConfig::kStringDir, dir_.path());
     dir_.MakeDir("info");
-    run().config.SetStr(BoardConfig::kConfInfoDir, 121, dir_ / "info");
+    run().config.SetStr(BoardConfig::kConfInfoDir, dir_ / "info");
     door_.dos.console_line = [this](std::string_view line) { console_ += std::string(line); };
   }
 
@@ -111,7 +111,7 @@ TEST_F(ConferenceTest, NameUsesTheDoorRecordNodeAndPathTheCommandLineNode) {
 
 TEST_F(ConferenceTest, NameDropsOneTrailingBackslashOfTheDirectory) {
   WriteConfCfg(ConfLine(Number3(4), "Four", "/c4"));
-  run().config.SetStr(BoardConfig::kStringDir, 60, dir_.path() + "\\");
+  run().config.SetStr(BoardConfig::kStringDir, dir_.path() + "\\");
   EXPECT_EQ(ConferenceName(run(), 4).str(), "Four");
 }
 

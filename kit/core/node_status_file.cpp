@@ -10,13 +10,13 @@ void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s) {
   using N = NodeStatus;
   const DoorInfo& info = run.info;
   N record;
-  record.SetStr(N::kUserName, 30, info.UserName().view());
-  record.SetStr(N::kUserLocation, 30, info.UserLocation().view());
+  record.SetStr(N::kUserName, info.UserName().view());
+  record.SetStr(N::kUserLocation, info.UserLocation().view());
   record.SetU32(N::kPass62, info.U32(DoorInfo::kPass1114));
   record.SetI32(N::kPortSpeed, run.config.PortSpeed());
   record.SetU8(N::kWho1, info.U8(DoorInfo::kWho1));
   record.SetU8(N::kStatus, status);
-  record.SetStr(N::kText, 20, s.view());
+  record.SetStr(N::kText, s.view());
   record.SetI32(N::kSecondsLeft, info.SecondsLeft());
   record.SetU32(N::kPass97, info.U32(DoorInfo::kPass384));
   record.SetI32(N::kConference, info.Conference());

@@ -7,10 +7,57 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "text/pstring.h"
 
 namespace kit {
+
+// What a named field holds.
+enum class FieldKind {
+  kU8,    // 8-bit unsigned
+  kBool,  // one byte, 0 false, anything else true
+  kChar,  // one character byte
+  kU32,   // 32-bit unsigned
+  kI32,   // 32-bit signed
+  kF64,   // IEEE 754 double
+  kText,  // length byte and `capacity` characters
+};
+
+// A named field of a record, declared once: its name in the board's descriptions, where it
+// lies, what it holds and, for a text, its capacity. It stands for its offset wherever an
+// offset is taken.
+struct Field {
+  std::string_view name;
+  std::size_t offset = 0;
+  FieldKind kind = FieldKind::kU8;
+  std::size_t capacity = 0;  // characters of a text; 0 for the other kinds
+
+  constexpr operator std::size_t() const { return offset; }
+};
+
+constexpr Field TextField(std::string_view name, std::size_t at, std::size_t capacity) {
+  return {name, at, FieldKind::kText, capacity};
+}
+constexpr Field NumField(std::string_view name, std::size_t at, FieldKind kind) {
+  return {name, at, kind, 0};
+}
+
+// Text fields repeated at a fixed stride: name_1 .. name_count.
+struct FieldSeries {
+  std::string_view name;
+  std::size_t first;  // entry 1
+  std::size_t stride;
+  int count;
+  std::size_t capacity;
+
+  // Entry k; one outside 1..count lies where the stride puts it.
+  constexpr Field At(int k) const {
+    const std::ptrdiff_t at =
+        static_cast<std::ptrdiff_t>(first) + static_cast<std::ptrdiff_t>(stride) * (k - 1);
+    return TextField(name, static_cast<std::size_t>(at), capacity);
+  }
+};
 
 template <std::size_t N>
 class Record {
@@ -71,6 +118,7 @@ class Record {
     std::size_t len = std::min<std::size_t>(bytes_[at], Room(at, cap));
     return text::Str(std::string_view(reinterpret_cast<const char*>(bytes_.data() + at + 1), len));
   }
+  text::Str Str(const Field& f) const { return Str(f.offset, f.capacity); }
   // Writes the text cut to `cap`; the unused bytes of the field become 0.
   void SetStr(std::size_t at, std::size_t cap, std::string_view v) {
     if (at >= N) return;
@@ -80,6 +128,7 @@ class Record {
     std::memset(bytes_.data() + at + 1, 0, cap);
     std::memcpy(bytes_.data() + at + 1, v.data(), len);
   }
+  void SetStr(const Field& f, std::string_view v) { SetStr(f.offset, f.capacity, v); }
 
  private:
   // The capacity that fits between the length byte at `at` and the end of the record.

@@ -15,16 +15,6 @@
 
 namespace kit {
 
-enum class FieldKind {
-  kU8,    // 8-bit unsigned
-  kBool,  // one byte, 0 false, anything else true
-  kChar,  // one character byte
-  kU32,   // 32-bit unsigned
-  kI32,   // 32-bit signed
-  kF64,   // IEEE 754 double
-  kText,  // length byte and `capacity` characters
-};
-
 struct RecordField {
   std::string name;
   std::size_t offset = 0;

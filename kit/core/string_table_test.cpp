@@ -24,7 +24,7 @@ std::vector<std::uint8_t> StrsFile(int records) {
 class StringTable : public ::testing::Test {
  protected:
   StringTable() {
-    door.run.config.SetStr(BoardConfig::kStringDir, 60, board.dir());
+    door.run.config.SetStr(BoardConfig::kStringDir, board.dir());
     door.run.info.SetU8(DoorInfo::kLanguage, 1);
     door.run.NodeNumber = 1;
     door.dos.console_line = [this](std::string_view line) { console += std::string(line); };
@@ -97,7 +97,7 @@ TEST_F(StringTable, MissingFileGivesTheOpenErrorAndReadsNothing) {
   MarkSlots();
   EXPECT_EQ(LoadStringTable(door.run), 2);
   EXPECT_EQ(GetStr(door.run, 1).str(), "OLD!");
-  door.run.config.SetStr(BoardConfig::kStringDir, 60, board.dir() + "/nowhere");
+  door.run.config.SetStr(BoardConfig::kStringDir, board.dir() + "/nowhere");
   EXPECT_EQ(LoadStringTable(door.run), 3);
 }
 

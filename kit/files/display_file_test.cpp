@@ -18,14 +18,14 @@ using testing::ScreenText;
 
 struct DisplayTest : ::testing::Test {
   DisplayTest() {
-    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
-    door.run.info.SetStr(DoorInfo::kAccessGroup, 3, "12");
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
+    door.run.info.SetStr(DoorInfo::kAccessGroup, "12");
     door.run.info.SetU8(DoorInfo::kPageLength, 24);
     // A key wait with no key ends the run (inactivity) instead of spinning for ever.
     door.machine.AttachWaiter(&waiter);
     testing::GiveTime(door.run, 3600);
   }
-  void Mode(const char* mode) { door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, mode); }
+  void Mode(const char* mode) { door.run.info.SetStr(DoorInfo::kGraphicsMode, mode); }
   text::Str Path(const std::string& name) { return text::Str(dir.path() + "\\" + name); }
   bool Shows(const std::string& s) { return ScreenText(door.machine).find(s) != std::string::npos; }
   DoorState& state() { return door.run.state(); }

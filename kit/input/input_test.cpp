@@ -123,7 +123,7 @@ TEST_F(LocalDoor, GetKeyGivesExtendedKeysWithoutActionTheirScanCodeOnlyUpTo30) {
 
 TEST_F(LocalDoor, GetKeyRedrawsTheStatusBarAfterAnExtendedKey) {
   door.run.info.SetBool(DoorInfo::kStatusBarShown, true);
-  door.run.info.SetStr(DoorInfo::kUserName, 30, "Carol Caller");
+  door.run.info.SetStr(DoorInfo::kUserName, "Carol Caller");
   TypeExtended(kScanUp);
   Type("p");
   EXPECT_EQ(ScreenRow(door.machine, 1), "");

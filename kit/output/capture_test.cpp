@@ -24,7 +24,7 @@ class Capture : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    run.config.SetStr(BoardConfig::kCaptureDir, 121, dir.string());
+    run.config.SetStr(BoardConfig::kCaptureDir, dir.string());
     run.NodeNumber = 3;
     run.info.SetU8(DoorInfo::kNode, 7);  // the files take the door record's node
     run.state().ScreenRows = 25;
@@ -83,7 +83,7 @@ TEST_F(Capture, ExistingFileIsAppendedTo) {
 }
 
 TEST_F(Capture, FailureToOpenIsARunTimeError) {
-  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  run.config.SetStr(BoardConfig::kCaptureDir, (dir / "missing").string());
   run.info.SetBool(DoorInfo::kCaptureOn, true);
   bool port_closed = false;
   run.dos.before_runtime_error = [&] { port_closed = true; };
@@ -168,7 +168,7 @@ TEST_F(Capture, SwitchedOffAndOnTheNewLinesFollowTheOld) {
 }
 
 TEST_F(Capture, SwitchingOnWhereNoFileCanBeMadeIsARunTimeError) {
-  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  run.config.SetStr(BoardConfig::kCaptureDir, (dir / "missing").string());
   EXPECT_THROW(ToggleCapture(run), dos::ProgramExit);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Capture, LocalOnlyRunsWriteNoLog) {
 }
 
 TEST_F(Capture, LogErrorsAreIgnored) {
-  run.config.SetStr(BoardConfig::kCaptureDir, 121, (dir / "missing").string());
+  run.config.SetStr(BoardConfig::kCaptureDir, (dir / "missing").string());
   EXPECT_NO_THROW(WriteLog(run, "Sysop started linechat."));
 }
 

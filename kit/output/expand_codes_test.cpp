@@ -17,13 +17,13 @@ class ExpandCodesTest : public ::testing::Test {
  protected:
   ExpandCodesTest() {
     DoorInfo& info = run().info;
-    info.SetStr(DoorInfo::kUserName, 30, "Bob");
-    info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
+    info.SetStr(DoorInfo::kUserName, "Bob");
+    info.SetStr(DoorInfo::kGraphicsMode, "ANS");
     info.SetU8(DoorInfo::kNode, 3);
     info.SetU8(DoorInfo::kPageLength, 24);
     info.SetBool(DoorInfo::kLocalOnly, true);
-    run().config.SetStr(BoardConfig::kSysopName, 30, "Ann Sysop");
-    run().config.SetStr(BoardConfig::kBoardName, 30, "The Board");
+    run().config.SetStr(BoardConfig::kSysopName, "Ann Sysop");
+    run().config.SetStr(BoardConfig::kBoardName, "The Board");
   }
 
   DoorRun& run() { return door_.run; }
@@ -70,15 +70,15 @@ TEST_F(ExpandCodesTest, ColourAndClearScreenCodesByGraphicsMode) {
        kEsc + "[1D" + kEsc + "[1C" + kEsc + "[1A" + kEsc + "[1B"},
   };
   for (const Case& c : cases) {
-    run().info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
+    run().info.SetStr(DoorInfo::kGraphicsMode, "ANS");
     EXPECT_EQ(Expand(c.input), c.ansi) << c.input;
-    run().info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+    run().info.SetStr(DoorInfo::kGraphicsMode, "ASC");
     EXPECT_EQ(Expand(c.input), c.plain) << c.input;
   }
 }
 
 TEST_F(ExpandCodesTest, GraphicsModeIsReadInCapitals) {
-  run().info.SetStr(DoorInfo::kGraphicsMode, 3, "ans");
+  run().info.SetStr(DoorInfo::kGraphicsMode, "ans");
   EXPECT_EQ(Expand("@X1F"), kEsc + "[1;37;44m");
 }
 
@@ -144,23 +144,23 @@ TEST_F(ExpandCodesTest, LongerNamesWinOverTheirPrefixes) {
 TEST_F(ExpandCodesTest, RecordValues) {
   DoorInfo& info = run().info;
   BoardConfig& config = run().config;
-  info.SetStr(DoorInfo::kBaudText, 41, "38400 BPS");
+  info.SetStr(DoorInfo::kBaudText, "38400 BPS");
   info.SetI32(DoorInfo::kCalls, -5);
-  info.SetStr(DoorInfo::kComputer, 30, "PC");
+  info.SetStr(DoorInfo::kComputer, "PC");
   info.SetI32(DoorInfo::kDownloadCps, 1700);
   info.SetI32(DoorInfo::kUploadCps, 1600);
-  info.SetStr(DoorInfo::kRealName, 30, "Robert");
-  info.SetStr(DoorInfo::kUserLocation, 30, "Town");
-  info.SetStr(DoorInfo::kPhone, 30, "555");
+  info.SetStr(DoorInfo::kRealName, "Robert");
+  info.SetStr(DoorInfo::kUserLocation, "Town");
+  info.SetStr(DoorInfo::kPhone, "555");
   info.SetBool(DoorInfo::kWho1, true);
-  config.SetStr(BoardConfig::kLocation, 50, "Board Town");
-  info.SetStr(DoorInfo::kSentBy, 99, "Alice");
-  info.SetStr(DoorInfo::kConnectSpeed, 6, "14400");
-  info.SetStr(DoorInfo::kNetName, 30, "bobnet");
+  config.SetStr(BoardConfig::kLocation, "Board Town");
+  info.SetStr(DoorInfo::kSentBy, "Alice");
+  info.SetStr(DoorInfo::kConnectSpeed, "14400");
+  info.SetStr(DoorInfo::kNetName, "bobnet");
   info.SetF64(DoorInfo::kBytesDown, 99.6);
   info.SetI32(DoorInfo::kMessagesLeft, 4);
   info.SetI32(DoorInfo::kMessagesRead, 40);
-  info.SetStr(DoorInfo::kLastCallDate, 44, "12-01-26");
+  info.SetStr(DoorInfo::kLastCallDate, "12-01-26");
   info.SetU8(DoorInfo::kSecurity, 110);
   info.SetI32(DoorInfo::kDownloads, 7);
   info.SetU16(DoorInfo::kConference, 300);
@@ -195,7 +195,7 @@ TEST_F(ExpandCodesTest, ProtocolAndRatio) {
   DoorInfo& info = run().info;
   info.SetU8(DoorInfo::kProtocol, 0);
   EXPECT_EQ(Expand("@PROTOCOL@"), "None");
-  run().config.SetStr(BoardConfig::kProtocolBase + 31 * 2, 30, "Zmodem");
+  run().config.SetStr(BoardConfig::kProtocol.At(2), "Zmodem");
   info.SetU8(DoorInfo::kProtocol, 2);
   EXPECT_EQ(Expand("@PROTOCOL@"), "Zmodem");
   info.SetU8(DoorInfo::kProtocol, 250);  // beyond the configuration's table
@@ -242,7 +242,7 @@ TEST_F(ExpandCodesTest, BytesAvailable) {
 }
 
 TEST_F(ExpandCodesTest, WidthSuffixes) {
-  run().info.SetStr(DoorInfo::kRealName, 30, "");
+  run().info.SetStr(DoorInfo::kRealName, "");
   const std::pair<const char*, std::string> cases[] = {
       {"@USERNAME:A5@|", "Bob  |"},
       {"@USERNAME:B5@|", "  Bob|"},
@@ -330,7 +330,7 @@ TEST_F(ExpandCodesTest, ClearScreenAfterAFullFirstPartGoesIntoTheSecond) {
 TEST_F(ExpandCodesTest, ColourSequencesUseTheLimit254) {
   const std::string seq = kEsc + "[1;37;44m";
   // At 244 characters a value of 10 still fits the first part, a colour sequence does not.
-  run().info.SetStr(DoorInfo::kUserName, 30, "ABCDEFGHIJ");
+  run().info.SetStr(DoorInfo::kUserName, "ABCDEFGHIJ");
   ExpandedText by_value = ExpandCodes(run(), text::Str(Repeat("@X1F", 24) + "abcd@USERNAME@"));
   EXPECT_EQ(by_value[0].str(), Repeat(seq, 24) + "abcdABCDEFGHIJ");
   EXPECT_EQ(by_value[1].str(), "");
@@ -341,7 +341,7 @@ TEST_F(ExpandCodesTest, ColourSequencesUseTheLimit254) {
 
 TEST_F(ExpandCodesTest, ThirdPartIsCutAt255) {
   const std::string name(30, 'n');
-  run().info.SetStr(DoorInfo::kUserName, 30, name);
+  run().info.SetStr(DoorInfo::kUserName, name);
   ExpandedText parts = ExpandCodes(run(), text::Str(Repeat("@USERNAME@", 25)));
   EXPECT_EQ(parts[0].str(), Repeat(name, 8));
   EXPECT_EQ(parts[1].str(), Repeat(name, 8));

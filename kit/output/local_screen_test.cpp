@@ -17,7 +17,7 @@ class LocalScreen : public ::testing::Test {
     run.state().ScreenRows = 25;
     run.config.SetU8(BoardConfig::kBarForeground, 15);
     run.config.SetU8(BoardConfig::kBarBackground, 1);
-    run.info.SetStr(DoorInfo::kUserName, 30, "Ann Example");
+    run.info.SetStr(DoorInfo::kUserName, "Ann Example");
     run.info.SetU8(DoorInfo::kPageLength, 24);
     door.machine.console.ResetTextMode();
     for (int row = 1; row <= 25; ++row)

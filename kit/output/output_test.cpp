@@ -29,8 +29,8 @@ class LocalOutputTest : public ::testing::Test {
   LocalOutputTest() {
     run().info.SetBool(DoorInfo::kLocalOnly, true);
     run().info.SetU8(DoorInfo::kPageLength, 24);
-    run().info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
-    run().info.SetStr(DoorInfo::kUserName, 30, "Bob");
+    run().info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+    run().info.SetStr(DoorInfo::kUserName, "Bob");
     SetStringEntry(run(), 71, "Press Enter");
     SetStringEntry(run(), 72, "More?");
     testing::GiveTime(run(), 24 * 3600);
@@ -223,8 +223,8 @@ class WireOutputTest : public ::testing::Test {
   WireOutputTest() {
     DoorInfo& info = run().info;
     info.SetU8(DoorInfo::kPageLength, 24);
-    info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
-    info.SetStr(DoorInfo::kUserName, 30, "Bob");
+    info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+    info.SetStr(DoorInfo::kUserName, "Bob");
     SetStringEntry(run(), 71, "Press Enter");
     SetStringEntry(run(), 72, "More?");
     testing::GiveTime(run(), 24 * 3600);
@@ -253,7 +253,7 @@ TEST_F(WireOutputTest, PrintSendsWhatItShowsOnce) {
 TEST_F(WireOutputTest, PrintSendsAllThreePartsInOrder) {
   Print(run(), text::Str(std::string(255, 'a')));
   EXPECT_EQ(door_.TakeWire(), std::string(255, 'a'));
-  run().info.SetStr(DoorInfo::kUserName, 30, std::string(30, 'n'));
+  run().info.SetStr(DoorInfo::kUserName, std::string(30, 'n'));
   std::string codes;
   for (int i = 0; i < 25; ++i) codes += "@USERNAME@";
   Print(run(), text::Str(codes));

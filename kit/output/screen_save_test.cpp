@@ -18,7 +18,7 @@ class ScreenSave : public ::testing::Test {
     run.config.SetBool(BoardConfig::kLines25, true);
     run.config.SetU8(BoardConfig::kBarForeground, 15);
     run.config.SetU8(BoardConfig::kBarBackground, 1);
-    run.info.SetStr(DoorInfo::kUserName, 30, "Ann Example");
+    run.info.SetStr(DoorInfo::kUserName, "Ann Example");
     console().Window(1, 1, 80, 25);
   }
   pc::Console& console() { return door.machine.console; }

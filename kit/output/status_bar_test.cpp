@@ -29,10 +29,10 @@ class StatusBar : public ::testing::Test {
     run.config.SetU8(BoardConfig::kBarBackground, 1);
     run.config.SetU8(BoardConfig::kBarAlertForeground, 14);
     run.info.SetBool(DoorInfo::kStatusBarShown, true);
-    run.info.SetStr(DoorInfo::kUserName, 30, "Ann Example");
-    run.info.SetStr(DoorInfo::kUserLocation, 30, "Springfield");
+    run.info.SetStr(DoorInfo::kUserName, "Ann Example");
+    run.info.SetStr(DoorInfo::kUserLocation, "Springfield");
     run.info.SetI32(DoorInfo::kSecondsLeft, 3599);
-    run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
+    run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
     door.machine.SetFreeMemoryProbe([] { return 123456u; });
     console().ResetTextMode();
     console().Window(1, 3, 80, 25);
@@ -90,7 +90,7 @@ TEST_F(StatusBar, NameAndTimeAreCutPaddedAndAligned) {
       {"", -120, "", "-2"},
   };
   for (const Case& c : cases) {
-    run.info.SetStr(DoorInfo::kUserName, 30, c.name);
+    run.info.SetStr(DoorInfo::kUserName, c.name);
     run.info.SetI32(DoorInfo::kSecondsLeft, c.seconds);
     DrawStatusBar(run);
     EXPECT_EQ(Row(1), Row1(c.shown_name.substr(0, 30), c.minutes, "Ascqf")) << c.name;
@@ -122,7 +122,7 @@ TEST_F(StatusBar, FlagLetters) {
       {"ANS", DoorInfo::kFlagF2, "AscqF"},
   };
   for (const Case& c : cases) {
-    run.info.SetStr(DoorInfo::kGraphicsMode, 3, c.graphics);
+    run.info.SetStr(DoorInfo::kGraphicsMode, c.graphics);
     for (std::size_t f : {DoorInfo::kFlagS, DoorInfo::kSysopAvailable, DoorInfo::kCaptureOn,
                           DoorInfo::kFlagF, DoorInfo::kFlagF2})
       run.info.SetBool(f, f == c.flag);
@@ -137,11 +137,11 @@ TEST_F(StatusBar, SecondRowByPage) {
   run.info.SetI32(DoorInfo::kDownloads, 12);
   run.info.SetF64(DoorInfo::kBytesUp, 1234567.0);
   run.info.SetF64(DoorInfo::kBytesDown, 1536.6);
-  run.info.SetStr(DoorInfo::kAccessGroup, 3, "B");
+  run.info.SetStr(DoorInfo::kAccessGroup, "B");
   run.info.SetU8(DoorInfo::kSecurity, 7);
   run.info.SetU8(DoorInfo::kPageLength, 24);
   run.info.SetBool(DoorInfo::kHidden, true);
-  run.info.SetStr(DoorInfo::kPassword, 15, "secret9");
+  run.info.SetStr(DoorInfo::kPassword, "secret9");
   const std::string location = " Location:" + Pad("Springfield", 30);
   const std::string memory = "123456k   ";
   const std::string heap = " Heap memory: " + memory + std::string(16, ' ');

@@ -30,13 +30,13 @@ class Startup : public ::testing::Test {
   Startup() {
     door.dos.env["KORVEX"] = board.dir();
     door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, 255, board.dir());
-    config.SetStr(BoardConfig::kStringDir, 60, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, 121, board.dir());
+    config.SetStr(BoardConfig::kSystemDir, board.dir());
+    config.SetStr(BoardConfig::kStringDir, board.dir());
+    config.SetStr(BoardConfig::kCaptureDir, board.dir());
     config.SetBool(BoardConfig::kLines25, true);
-    config.SetStr(BoardConfig::kBoardName, 30, "Harbour Light");
-    info.SetStr(DoorInfo::kUserName, 30, "Ann Caller");
-    info.SetStr(DoorInfo::kUserLocation, 30, "Port Ellis");
+    config.SetStr(BoardConfig::kBoardName, "Harbour Light");
+    info.SetStr(DoorInfo::kUserName, "Ann Caller");
+    info.SetStr(DoorInfo::kUserLocation, "Port Ellis");
     info.SetI32(DoorInfo::kSecondsLeft, 3600);
     info.SetU8(DoorInfo::kLanguage, 1);
     info.SetU8(DoorInfo::kNode, 1);
@@ -107,7 +107,7 @@ const Refusal kRefusals[] = {
     {"SystemDirEndingInABackslash",
      [](Startup& t) {
        std::filesystem::remove(t.board.file("KORDOOR.1"));
-       t.config.SetStr(BoardConfig::kSystemDir, 255, t.board.dir() + "\\");
+       t.config.SetStr(BoardConfig::kSystemDir, t.board.dir() + "\\");
        t.board.Write("CONFIG.1", Bytes(t.config));
      },
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
@@ -170,7 +170,7 @@ TEST_F(Startup, LeadingZeroNodeWithoutItsOwnConfigNameIsRefused) {
 
 TEST_F(Startup, QzDoorReplacesTheDoorRecordOnlyWhenAskedAndPresent) {
   DoorInfo qz = info;
-  qz.SetStr(DoorInfo::kUserName, 30, "Qz Caller");
+  qz.SetStr(DoorInfo::kUserName, "Qz Caller");
   struct Case {
     bool option;
     bool present;
@@ -396,7 +396,7 @@ TEST_F(NodeStatusFile, LongTextsAreCutAndASecondWriteReplacesTheFile) {
   WriteNodeStatus(door.run, 17, std::string(25, 'T'));
   NodeStatus n = Written();
   EXPECT_EQ(n.U8(NodeStatus::kUserName), 30);
-  EXPECT_EQ(n.Str(NodeStatus::kText, 20).str(), std::string(20, 'T'));
+  EXPECT_EQ(n.Str(NodeStatus::kText).str(), std::string(20, 'T'));
 
   WriteNodeStatus(door.run, 6, "");
   n = Written();
@@ -406,7 +406,7 @@ TEST_F(NodeStatusFile, LongTextsAreCutAndASecondWriteReplacesTheFile) {
 }
 
 TEST_F(NodeStatusFile, UnwritableDirectoryIsIgnored) {
-  door.run.config.SetStr(BoardConfig::kSystemDir, 255, board.dir() + "/missing");
+  door.run.config.SetStr(BoardConfig::kSystemDir, board.dir() + "/missing");
   WriteNodeStatus(door.run, 29, "");
   EXPECT_FALSE(board.Exists("missing"));
 }

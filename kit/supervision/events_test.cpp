@@ -24,11 +24,11 @@ struct ToneLog : pc::SoundSink {
 struct EventsTest : ::testing::Test {
   EventsTest() {
     door.clock.Set({2026, 12, 22, 12, 0, 30, 0});
-    door.run.config.SetStr(BoardConfig::kSystemDir, 255, dir.path());
-    door.run.config.SetStr(BoardConfig::kTextDirBase + 61 * 2, 60, dir.path() + "/text2");
+    door.run.config.SetStr(BoardConfig::kSystemDir, dir.path());
+    door.run.config.SetStr(BoardConfig::kTextDir.At(2), dir.path() + "/text2");
     door.run.info.SetU8(DoorInfo::kNode, 3);  // the events file follows the door record's node
     door.run.info.SetU8(DoorInfo::kLanguage, 2);
-    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
     door.run.NodeNumber = 1;
     door.machine.speaker.AttachSink(&tones);
     testing::GiveTime(door.run, 3600);

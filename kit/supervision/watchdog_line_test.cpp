@@ -153,11 +153,11 @@ TEST_F(AlertTest, NoAlertWithoutRingOrOption) {
 
 struct FilesOnLine : LineWatch {
   FilesOnLine() {
-    door.run.config.SetStr(BoardConfig::kTextDirBase + 61 * 1, 60, dir.path());
-    door.run.config.SetStr(BoardConfig::kHangUpText, 143, "BYE");
-    door.run.config.SetStr(BoardConfig::kOffHookCommand, 255, "ATH1");
+    door.run.config.SetStr(BoardConfig::kTextDir.At(1), dir.path());
+    door.run.config.SetStr(BoardConfig::kHangUpText, "BYE");
+    door.run.config.SetStr(BoardConfig::kOffHookCommand, "ATH1");
     door.run.info.SetU8(DoorInfo::kLanguage, 1);
-    door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
   }
   dos::testing::TempDir dir;
 };

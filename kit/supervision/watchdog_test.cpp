@@ -109,9 +109,9 @@ TEST_F(WatchdogTest, WithoutAFollowingEventTheOneThatRanNeverRunsAgain) {
 TEST_F(WatchdogTest, ForcedLogoffShowsTheLogoffFileAndEndsTheRun) {
   dos::testing::TempDir dir;
   dir.Write("LOGOFF.ASC", "Time for bed\r\n");
-  door.run.config.SetStr(BoardConfig::kTextDirBase + 61 * 1, 60, dir.path());
+  door.run.config.SetStr(BoardConfig::kTextDir.At(1), dir.path());
   door.run.info.SetU8(DoorInfo::kLanguage, 1);
-  door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+  door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
   state().NextEvent = {"12:00", 0x29, ""};
   EXPECT_EQ(ExitCodeOf([&] { Watchdog(door.run); }), 0);
   EXPECT_NE(ScreenText(door.machine).find("Forced logoff"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(WatchdogTest, WarningThatBringsUpTheMorePromptIsStillGivenOnce) {
 }
 
 TEST_F(WatchdogTest, TimeLeftCountsClockMinuteChanges) {
-  door.run.info.SetStr(DoorInfo::kEnterTime, 8, "11:59:50");
+  door.run.info.SetStr(DoorInfo::kEnterTime, "11:59:50");
   state().SecondsAllowed = 3600;
   CheckTimeLeft(door.run);  // 12:00:30: one minute change since 11:59:50
   EXPECT_EQ(door.run.info.SecondsLeft(), 3540);
@@ -159,9 +159,9 @@ TEST_F(WatchdogTest, TimeLeftCountsClockMinuteChanges) {
 TEST_F(WatchdogTest, LoweredAllowanceEndsTheRunWithTheNotimeFile) {
   dos::testing::TempDir dir;
   dir.Write("NOTIME.ASC", "Your time is up.\r\n");
-  door.run.config.SetStr(BoardConfig::kTextDirBase + 61 * 1, 60, dir.path());
+  door.run.config.SetStr(BoardConfig::kTextDir.At(1), dir.path());
   door.run.info.SetU8(DoorInfo::kLanguage, 1);
-  door.run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ASC");
+  door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
   door.clock.Advance(5 * 60 * 1000);
   CheckTimeLeft(door.run);  // 55 minutes left
   // What PgDn does: 300 seconds less, then the check.
@@ -173,7 +173,7 @@ TEST_F(WatchdogTest, LoweredAllowanceEndsTheRunWithTheNotimeFile) {
 
 TEST_F(WatchdogTest, UnreadableStartTimeWithNegativeAllowanceStillEndsTheRun) {
   // The longest time used taken from a negative allowance must not wrap to time left.
-  door.run.info.SetStr(DoorInfo::kEnterTime, 8, "");
+  door.run.info.SetStr(DoorInfo::kEnterTime, "");
   state().SecondsAllowed = -300;
   EXPECT_EQ(ExitCodeOf([&] { CheckTimeLeft(door.run); }), 0);
   EXPECT_EQ(door.run.info.SecondsLeft(), INT32_MIN);

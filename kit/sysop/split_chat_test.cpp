@@ -71,7 +71,7 @@ TEST_F(SplitChatTest, ShowsTheFrameAndBothNames) {
 }
 
 TEST_F(SplitChatTest, NamesAreCutToThirteen) {
-  door.run.config.SetStr(BoardConfig::kSysopName, 30, "Maximilian Sysop-Longname");
+  door.run.config.SetStr(BoardConfig::kSysopName, "Maximilian Sysop-Longname");
   ChatAndLook("");
   EXPECT_EQ(Seen(11, 11), std::string(59, ' ') + "Maximilian Sy\n");
 }

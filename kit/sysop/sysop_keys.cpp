@@ -110,7 +110,7 @@ void ToggleStatusBarAction(DoorRun& run) {
 
 void ToggleGraphicsMode(DoorRun& run) {
   const bool ansi = text::UpperCase(run.info.GraphicsMode()) == "ANS";
-  run.info.SetStr(DoorInfo::kGraphicsMode, 3, ansi ? "ASC" : "ANS");
+  run.info.SetStr(DoorInfo::kGraphicsMode, ansi ? "ASC" : "ANS");
 }
 
 void NextInfoPage(DoorRun& run) {

@@ -50,16 +50,16 @@ struct KeyDoor {
     DoorRun& run = door.run;
     run.NodeNumber = 1;
     BoardConfig& c = run.config;
-    c.SetStr(BoardConfig::kSystemDir, 255, dir.path());
-    c.SetStr(BoardConfig::kStringDir, 60, dir.path());
-    c.SetStr(BoardConfig::kCaptureDir, 121, dir.path());
-    c.SetStr(BoardConfig::kTextDirBase + 61, 60, dir.path());
-    c.SetStr(BoardConfig::kHangUpText, 143, "BYE");
+    c.SetStr(BoardConfig::kSystemDir, dir.path());
+    c.SetStr(BoardConfig::kStringDir, dir.path());
+    c.SetStr(BoardConfig::kCaptureDir, dir.path());
+    c.SetStr(BoardConfig::kTextDir.At(1), dir.path());
+    c.SetStr(BoardConfig::kHangUpText, "BYE");
     c.SetBool(BoardConfig::kLines25, true);
     for (int k = 1; k <= BoardConfig::kMacros; ++k)
-      c.SetStr(BoardConfig::kMacroBase + 66 * (k - 1), 65, "M" + std::to_string(k) + " @USERNAME@");
-    run.info.SetStr(DoorInfo::kUserName, 30, "Carol Caller");
-    run.info.SetStr(DoorInfo::kGraphicsMode, 3, "ANS");
+      c.SetStr(BoardConfig::kMacro.At(k), "M" + std::to_string(k) + " @USERNAME@");
+    run.info.SetStr(DoorInfo::kUserName, "Carol Caller");
+    run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
     run.info.SetU8(DoorInfo::kNode, 1);
     run.info.SetU8(DoorInfo::kLanguage, 1);
     run.info.SetU8(DoorInfo::kPageLength, 24);
@@ -200,7 +200,7 @@ std::vector<KeyCase> KeyCases() {
     };
   };
   auto graphics = [](const char* from) {
-    return [from](KeyDoor& d) { d.run().info.SetStr(DoorInfo::kGraphicsMode, 3, from); };
+    return [from](KeyDoor& d) { d.run().info.SetStr(DoorInfo::kGraphicsMode, from); };
   };
   auto graphics_now = [](const char* want) {
     return [want](KeyDoor& d) { EXPECT_EQ(d.run().info.GraphicsMode(), want); };

@@ -29,7 +29,7 @@ TestDoor::TestDoor() : scratch_dir(MakeScratchDir()) {
   run.object->block3 = std::make_unique<StringBlock<51>>();
   run.object->block4 = std::make_unique<StringBlock<50>>();
   run.object->state = std::make_unique<DoorState>();
-  run.config.SetStr(BoardConfig::kSystemDir, 255, scratch_dir);
+  run.config.SetStr(BoardConfig::kSystemDir, scratch_dir);
   ConnectDoorHooks(run);
 }
 

@@ -81,7 +81,7 @@ inline std::string ScreenText(const pc::Machine& m) {
 
 // A caller who has time: a long allowance counted from the clock's present time.
 inline void GiveTime(DoorRun& run, std::int32_t seconds) {
-  run.info.SetStr(DoorInfo::kEnterTime, 8, text::TimeStr(run.machine.Now()).view());
+  run.info.SetStr(DoorInfo::kEnterTime, text::TimeStr(run.machine.Now()).view());
   run.state().SecondsAllowed = seconds;
 }
 

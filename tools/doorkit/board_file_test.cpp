@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/record_fields.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "tools/doorkit/field_text.h"
 #include "tools/doorkit/show.h"
 
@@ -74,7 +74,7 @@ class BoardBuild : public ::testing::Test {
 TEST_F(BoardBuild, EveryFieldSetByNameShowsBackAsWritten) {
   BoardDescription d = ParseBoard(Described(), "board.toml", board.dir());
   // Point the files at the test's directory; the other fields keep their values.
-  d.config.SetStr(kit::BoardConfig::kSystemDir, 255, board.dir());
+  d.config.SetStr(kit::BoardConfig::kSystemDir, board.dir());
   const auto written = WriteBoardFiles(d, dos);
   EXPECT_EQ(written.size(), 4u);
 
@@ -237,7 +237,7 @@ TEST(ShowRecord, OtherSizesAreRefused) {
 
 TEST(ShowRecord, PasswordIsHiddenUnlessRevealed) {
   kit::DoorInfo d;
-  d.SetStr(kit::DoorInfo::kPassword, 15, "opensesame");
+  d.SetStr(kit::DoorInfo::kPassword, "opensesame");
   const std::vector<std::uint8_t> bytes(d.bytes().begin(), d.bytes().end());
   const std::string hidden = ShowRecord(bytes, false)[4];
   EXPECT_EQ(hidden, "  124 password             (hidden; --reveal shows it)");
