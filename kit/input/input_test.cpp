@@ -6,6 +6,7 @@
 
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
+#include "platform/pc/scan_codes.h"
 
 namespace kit {
 namespace {
@@ -14,10 +15,6 @@ using testing::ClockAdvancingWaiter;
 using testing::ExitCodeOf;
 using testing::ScreenRow;
 using testing::ScreenText;
-
-constexpr std::uint8_t kScanShiftTab = 0x0F;  // an extended key in 1..30 with no sysop action
-constexpr std::uint8_t kScanF4 = 0x3E;        // above 30, no sysop action
-constexpr std::uint8_t kScanUp = 0x48;
 
 struct LocalDoor : ::testing::Test {
   LocalDoor() {
@@ -81,10 +78,10 @@ TEST_F(LocalDoor, WaitKeyAKeyBeforeTheLimitRestartsTheCountAtTheNextCall) {
 }
 
 TEST_F(LocalDoor, WaitKeyGivesAnExtendedKeyAsZeroWithItsScanCodeStillWaiting) {
-  TypeExtended(kScanF4);
+  TypeExtended(pc::scan::kF4);
   EXPECT_EQ(WaitKey(door.run), 0);
   EXPECT_EQ(door.run.state().KeySource, 1);
-  EXPECT_EQ(door.machine.keyboard.ReadKey(), kScanF4);
+  EXPECT_EQ(door.machine.keyboard.ReadKey(), pc::scan::kF4);
 }
 
 TEST_F(LocalDoor, KeyWaitingTellsOfALocalKeyWithoutReadingIt) {
@@ -110,11 +107,11 @@ TEST_F(LocalDoor, GetKeyTurnsEscAndBelIntoZeroAndPassesOtherKeys) {
 }
 
 TEST_F(LocalDoor, GetKeyGivesExtendedKeysWithoutActionTheirScanCodeOnlyUpTo30) {
-  TypeExtended(kScanShiftTab);
-  TypeExtended(kScanF4);
-  TypeExtended(kScanUp);
+  TypeExtended(pc::scan::kShiftTab);
+  TypeExtended(pc::scan::kF4);
+  TypeExtended(pc::scan::kUp);
   Type("z");
-  EXPECT_EQ(GetKey(door.run), kScanShiftTab);
+  EXPECT_EQ(GetKey(door.run), pc::scan::kShiftTab);
   EXPECT_EQ(GetKey(door.run), 0);
   EXPECT_EQ(GetKey(door.run), 0);
   // Each extended key was read whole: no scan code is left behind as a key.
@@ -124,7 +121,7 @@ TEST_F(LocalDoor, GetKeyGivesExtendedKeysWithoutActionTheirScanCodeOnlyUpTo30) {
 TEST_F(LocalDoor, GetKeyRedrawsTheStatusBarAfterAnExtendedKey) {
   door.run.info.SetBool(DoorInfo::kStatusBarShown, true);
   door.run.info.SetStr(DoorInfo::kUserName, "Carol Caller");
-  TypeExtended(kScanUp);
+  TypeExtended(pc::scan::kUp);
   Type("p");
   EXPECT_EQ(ScreenRow(door.machine, 1), "");
   GetKey(door.run);

@@ -3,12 +3,12 @@
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/sysop_keys.h"
+#include "platform/pc/scan_codes.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
-constexpr std::uint8_t kScanF1 = 0x3B;
+constexpr std::uint8_t kFromSysop = 1;
 constexpr std::uint8_t kEsc = 27;
 
 // The chat asks when the sysop's key is waiting. WaitKey serves the caller first, so a
@@ -32,7 +32,7 @@ std::uint8_t ChatGetKey(DoorRun& run) {
   SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
   DrawStatusBar(run);
   // F1 ends the chat; no other sysop key reaches it as a character.
-  return scan == kScanF1 ? kEsc : 0;
+  return scan == pc::scan::kF1 ? kEsc : 0;
 }
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
 #include "kit/sysop/sysop_keys.h"
+#include "platform/pc/scan_codes.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -22,7 +23,6 @@ constexpr std::uint8_t kFirstColumn = 2, kWrapColumn = 78;
 constexpr std::uint8_t kHalfWidth = kWrapColumn - kFirstColumn + 1;  // 77 typing columns
 constexpr std::int16_t kNameColumn = 60, kNameWidth = 13;
 constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
-constexpr std::uint8_t kScanF1 = 0x3B, kScanAltV = 0x2F, kScanAltR = 0x13, kScanAltQ = 0x10;
 
 struct SplitHalf {
   SplitHalf(std::uint8_t first, std::uint8_t last) : first_row(first), last_row(last) {}
@@ -129,18 +129,18 @@ void StartSplitChat(DoorRun& run, SplitChatState& chat) {
 // Only ESC, F1, Alt-V, Alt-R and Alt-Q act here; every other extended key does nothing.
 void LocalExtendedKey(DoorRun& run, SplitChatState& chat, std::uint8_t scan) {
   switch (scan) {
-    case kScanF1:
+    case pc::scan::kF1:
       chat.done = true;
       break;
-    case kScanAltV:
+    case pc::scan::kAltV:
       // The sysop-key action of Alt-V (the local file view), then the frame again.
       SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
       ShowFrame(run);
       break;
-    case kScanAltR:
+    case pc::scan::kAltR:
       ShowFrame(run);
       break;
-    case kScanAltQ:
+    case pc::scan::kAltQ:
       ToggleCapture(run);
       DrawStatusBar(run);
       break;

@@ -14,6 +14,7 @@
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/local_file_view.h"
+#include "platform/pc/scan_codes.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -26,19 +27,8 @@ struct SysopKeyEntry {
   SysopKeyHandler chat = nullptr;  // in the line chat (ChatGetKey)
 };
 
-// Scan codes of the PC keyboard.
-constexpr std::uint8_t kScanAltQ = 0x10, kScanAltI = 0x17, kScanAltA = 0x1E, kScanAltS = 0x1F,
-                       kScanAltF = 0x21, kScanAltG = 0x22, kScanAltH = 0x23, kScanAltX = 0x2D,
-                       kScanAltC = 0x2E, kScanAltV = 0x2F, kScanAltM = 0x32, kScanF1 = 0x3B,
-                       kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF7 = 0x41, kScanF10 = 0x44,
-                       kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
-                       kScanDown = 0x50, kScanPgDn = 0x51;
-// Shift-F1..F10 run on into Ctrl-F1..F10: macro texts 1 to 20.
-constexpr std::uint8_t kScanShiftF1 = 0x54, kScanCtrlF10 = 0x67;
-constexpr std::uint8_t kMacroBeforeShiftF1 = kScanShiftF1 - 1;
-// Alt-1..Alt-9, Alt-0: status pages 1 to 10.
-constexpr std::uint8_t kScanAlt1 = 0x78, kScanAlt0 = 0x81;
-constexpr std::uint8_t kPageBeforeAlt1 = kScanAlt1 - 1;
+constexpr std::uint8_t kMacroBeforeShiftF1 = pc::scan::kShiftF1 - 1;
+constexpr std::uint8_t kPageBeforeAlt1 = pc::scan::kAlt1 - 1;
 
 constexpr std::uint8_t kCr = 13, kEsc = 27;
 constexpr std::int32_t kTimeStepSeconds = 300;
@@ -205,27 +195,30 @@ constexpr void Both(SysopKeyTable& t, std::uint8_t scan) {
 
 constexpr SysopKeyTable BuildTable() {
   SysopKeyTable t{};
-  t[kScanF1] = {ChatF1, EndChat};
-  t[kScanF2].line = ChatF2;
-  t[kScanF3].line = ChatF3;
-  Both<ToggleStatusBarAction>(t, kScanF10);
-  Both<ToggleGraphicsMode>(t, kScanAltA);
-  Both<ToggleFlag<DoorInfo::kSysopAvailable>>(t, kScanAltC);
-  t[kScanF7].line = WaitOnAfter<ToggleFlag<DoorInfo::kSysopAvailable>>;
-  t[kScanAltS].chat = DoneAfter<ToggleFlag<DoorInfo::kFlagS>>;
-  Both<ToggleFlag<DoorInfo::kFlagF>>(t, kScanAltF);
-  t[kScanAltG].line = WaitOnAfter<ToggleDisplayAbort>;
-  t[kScanAltI].line = WaitOnAfter<ShowNextInfoPage>;
-  t[kScanAltM].line = WaitOnAfter<ToggleScreenRows>;
-  for (int scan = kScanAlt1; scan <= kScanAlt0; ++scan) t[scan] = {SelectPage, SelectPageInChat};
-  Both<ToggleCapture>(t, kScanAltQ);
-  t[kScanAltV] = {DoneAfter<LocalFileView>, DoneAfter<LocalFileView>};
-  t[kScanPgUp] = {DoneAfter<AddTime>, DoneAfter<AddTime>};
-  t[kScanPgDn] = {DoneAfter<TakeTime>, DoneAfter<TakeTime>};
-  t[kScanAltH] = {DoneAfter<SysopHangUp>, DoneAfter<SysopHangUp>};
-  t[kScanAltX] = {DoneAfter<SysopExit>, DoneAfter<SysopExit>};
-  for (int scan = kScanShiftF1; scan <= kScanCtrlF10; ++scan) t[scan] = {PrintMacro, PrintMacro};
-  for (std::uint8_t arrow : {kScanUp, kScanDown, kScanLeft, kScanRight}) t[arrow].line = Swallow;
+  t[pc::scan::kF1] = {ChatF1, EndChat};
+  t[pc::scan::kF2].line = ChatF2;
+  t[pc::scan::kF3].line = ChatF3;
+  Both<ToggleStatusBarAction>(t, pc::scan::kF10);
+  Both<ToggleGraphicsMode>(t, pc::scan::kAltA);
+  Both<ToggleFlag<DoorInfo::kSysopAvailable>>(t, pc::scan::kAltC);
+  t[pc::scan::kF7].line = WaitOnAfter<ToggleFlag<DoorInfo::kSysopAvailable>>;
+  t[pc::scan::kAltS].chat = DoneAfter<ToggleFlag<DoorInfo::kFlagS>>;
+  Both<ToggleFlag<DoorInfo::kFlagF>>(t, pc::scan::kAltF);
+  t[pc::scan::kAltG].line = WaitOnAfter<ToggleDisplayAbort>;
+  t[pc::scan::kAltI].line = WaitOnAfter<ShowNextInfoPage>;
+  t[pc::scan::kAltM].line = WaitOnAfter<ToggleScreenRows>;
+  for (int scan = pc::scan::kAlt1; scan <= pc::scan::kAlt0; ++scan)
+    t[scan] = {SelectPage, SelectPageInChat};
+  Both<ToggleCapture>(t, pc::scan::kAltQ);
+  t[pc::scan::kAltV] = {DoneAfter<LocalFileView>, DoneAfter<LocalFileView>};
+  t[pc::scan::kPgUp] = {DoneAfter<AddTime>, DoneAfter<AddTime>};
+  t[pc::scan::kPgDn] = {DoneAfter<TakeTime>, DoneAfter<TakeTime>};
+  t[pc::scan::kAltH] = {DoneAfter<SysopHangUp>, DoneAfter<SysopHangUp>};
+  t[pc::scan::kAltX] = {DoneAfter<SysopExit>, DoneAfter<SysopExit>};
+  for (int scan = pc::scan::kShiftF1; scan <= pc::scan::kCtrlF10; ++scan)
+    t[scan] = {PrintMacro, PrintMacro};
+  for (std::uint8_t arrow : {pc::scan::kUp, pc::scan::kDown, pc::scan::kLeft, pc::scan::kRight})
+    t[arrow].line = Swallow;
   return t;
 }
 

@@ -19,6 +19,7 @@
 #include "kit/sysop/chat.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
@@ -28,15 +29,6 @@ using testing::ExitCodeOf;
 using testing::ScreenRow;
 using testing::ScreenText;
 
-constexpr std::uint8_t kScanAltQ = 0x10, kScanAltR = 0x13, kScanShiftTab = 0x0F, kScanAltI = 0x17,
-                       kScanAltA = 0x1E, kScanAltS = 0x1F, kScanAltF = 0x21, kScanAltG = 0x22,
-                       kScanAltH = 0x23, kScanAltX = 0x2D, kScanAltC = 0x2E, kScanAltV = 0x2F,
-                       kScanAltM = 0x32, kScanF1 = 0x3B, kScanF2 = 0x3C, kScanF3 = 0x3D,
-                       kScanF4 = 0x3E, kScanF7 = 0x41, kScanF10 = 0x44, kScanUp = 0x48,
-                       kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D, kScanDown = 0x50,
-                       kScanPgDn = 0x51, kScanShiftF1 = 0x54, kScanShiftF10 = 0x5D,
-                       kScanCtrlF1 = 0x5E, kScanCtrlF10 = 0x67, kScanAlt1 = 0x78, kScanAlt9 = 0x80,
-                       kScanAlt0 = 0x81;
 constexpr std::int32_t kMaxSeconds = std::numeric_limits<std::int32_t>::max();
 const std::string kEsc = "\x1b";
 const std::string kLineEnd = "\n\r";  // the UART path's line end
@@ -207,19 +199,19 @@ std::vector<KeyCase> KeyCases() {
   };
   return {
       {"F1",
-       kScanF1,
+       pc::scan::kF1,
        kStartsAChat,
        {27, false},
        files,
        [](KeyDoor& d) { StartedChat(d, "Line chat starts", "linechat"); }},
-      {"F2", kScanF2, kStartsAChat, kNothing, files,
+      {"F2", pc::scan::kF2, kStartsAChat, kNothing, files,
        [](KeyDoor& d) { StartedChat(d, "Line chat two starts", "linechat"); }},
-      {"F3", kScanF3, kStartsAChat, kNothing, files,
+      {"F3", pc::scan::kF3, kStartsAChat, kNothing, files,
        [](KeyDoor& d) {
          StartedChat(d, "Split frame", "splitchat");
          EXPECT_EQ(d.door.machine.video.Char(1, 1), ' ');  // the chat clears both screens
        }},
-      {"F10HidesTheBar", kScanF10, kActsThenWaits, kActs,
+      {"F10HidesTheBar", pc::scan::kF10, kActsThenWaits, kActs,
        [](KeyDoor& d) {
          d.ShowBar();
          d.door.machine.console.GotoXY(5, 4);  // screen row 6
@@ -235,7 +227,7 @@ std::vector<KeyCase> KeyCases() {
          EXPECT_EQ(ScreenRow(d.door.machine, 1), "");
          EXPECT_EQ(ScreenRow(d.door.machine, 2), "");
        }},
-      {"F10ShowsTheBar", kScanF10, kActsThenWaits, kActs,
+      {"F10ShowsTheBar", pc::scan::kF10, kActsThenWaits, kActs,
        [](KeyDoor& d) { d.door.machine.console.GotoXY(5, 6); },
        [](KeyDoor& d) {
          pc::Console& c = d.door.machine.console;
@@ -247,43 +239,46 @@ std::vector<KeyCase> KeyCases() {
          EXPECT_EQ(c.WhereY(), 4);
          EXPECT_EQ(ScreenRow(d.door.machine, 1).substr(0, 18), " User:Carol Caller");
        }},
-      {"AltAAnsToAsc", kScanAltA, kActsThenWaits, kActs, graphics("ANS"), graphics_now("ASC")},
-      {"AltASmallAnsToAsc", kScanAltA, kActsThenWaits, kActs, graphics("ans"), graphics_now("ASC")},
-      {"AltAAscToAns", kScanAltA, kActsThenWaits, kActs, graphics("ASC"), graphics_now("ANS")},
-      {"AltAEmptyToAns", kScanAltA, kActsThenWaits, kActs, graphics(""), graphics_now("ANS")},
-      {"AltC", kScanAltC, kActsThenWaits, kActs, [](KeyDoor& d) { d.ShowBar(); },
+      {"AltAAnsToAsc", pc::scan::kAltA, kActsThenWaits, kActs, graphics("ANS"),
+       graphics_now("ASC")},
+      {"AltASmallAnsToAsc", pc::scan::kAltA, kActsThenWaits, kActs, graphics("ans"),
+       graphics_now("ASC")},
+      {"AltAAscToAns", pc::scan::kAltA, kActsThenWaits, kActs, graphics("ASC"),
+       graphics_now("ANS")},
+      {"AltAEmptyToAns", pc::scan::kAltA, kActsThenWaits, kActs, graphics(""), graphics_now("ANS")},
+      {"AltC", pc::scan::kAltC, kActsThenWaits, kActs, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_TRUE(d.run().info.SysopAvailableFlag());
          FlagLetter(d, 75, 'C');
        }},
-      {"AltCOff", kScanAltC, kActsThenWaits, kActs,
+      {"AltCOff", pc::scan::kAltC, kActsThenWaits, kActs,
        [](KeyDoor& d) { d.run().info.SetBool(DoorInfo::kSysopAvailable, true); },
        [](KeyDoor& d) { EXPECT_FALSE(d.run().info.SysopAvailableFlag()); }},
-      {"F7", kScanF7, kActsThenWaits, kNothing, [](KeyDoor& d) { d.ShowBar(); },
+      {"F7", pc::scan::kF7, kActsThenWaits, kNothing, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_TRUE(d.run().info.SysopAvailableFlag());
          FlagLetter(d, 75, 'C');
        }},
-      {"AltS", kScanAltS, kNothing, kActs, [](KeyDoor& d) { d.ShowBar(); },
+      {"AltS", pc::scan::kAltS, kNothing, kActs, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_TRUE(d.run().info.FlagS());
          FlagLetter(d, 74, 'S');
        }},
-      {"AltF", kScanAltF, kActsThenWaits, kActs, [](KeyDoor& d) { d.ShowBar(); },
+      {"AltF", pc::scan::kAltF, kActsThenWaits, kActs, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_TRUE(d.run().info.FlagF());
          FlagLetter(d, 77, 'F');
        }},
-      {"AltG", kScanAltG, kActsThenWaits, kNothing, NoSetup,
+      {"AltG", pc::scan::kAltG, kActsThenWaits, kNothing, NoSetup,
        [](KeyDoor& d) { EXPECT_TRUE(d.state().DisplayAbort); }},
-      {"AltI", kScanAltI, kActsThenWaits, kNothing, [](KeyDoor& d) { d.ShowBar(); },
+      {"AltI", pc::scan::kAltI, kActsThenWaits, kNothing, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_EQ(d.state().StatusPage, 17);
          EXPECT_EQ(d.state().InfoPageCounter, 1);
          // Page 17 shows the default row: the memory figure alone at column 64.
          EXPECT_EQ(ScreenRow(d.door.machine, 2).substr(40, 23), std::string(23, ' '));
        }},
-      {"AltM", kScanAltM, kActsThenWaits, kNothing,
+      {"AltM", pc::scan::kAltM, kActsThenWaits, kNothing,
        [](KeyDoor& d) {
          // The adapter is in a 50-row mode; the door starts on its first 25.
          d.door.machine.video.Reset(50, false);
@@ -295,39 +290,39 @@ std::vector<KeyCase> KeyCases() {
          EXPECT_FALSE(d.run().config.Lines25());
          EXPECT_EQ(d.door.machine.console.window_bottom(), 50);
        }},
-      {"Alt1", kScanAlt1, kActsThenWaits, kActs, NoSetup, page(1)},
-      {"Alt9", kScanAlt9, kActsThenWaits, kActs, NoSetup, page(9)},
-      {"Alt0", kScanAlt0, kActsThenWaits, kActs, NoSetup, page(10)},
-      {"AltQ", kScanAltQ, kActsThenWaits, kActs, NoSetup,
+      {"Alt1", pc::scan::kAlt1, kActsThenWaits, kActs, NoSetup, page(1)},
+      {"Alt9", pc::scan::kAlt9, kActsThenWaits, kActs, NoSetup, page(9)},
+      {"Alt0", pc::scan::kAlt0, kActsThenWaits, kActs, NoSetup, page(10)},
+      {"AltQ", pc::scan::kAltQ, kActsThenWaits, kActs, NoSetup,
        [](KeyDoor& d) {
          EXPECT_TRUE(d.run().info.CaptureOn());
          EXPECT_TRUE(d.dir.Exists("KORCAP.1"));
        }},
-      {"PgUp", kScanPgUp, kActs, kActs, [](KeyDoor& d) { d.ShowBar(); },
+      {"PgUp", pc::scan::kPgUp, kActs, kActs, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_EQ(d.state().SecondsAllowed, 3900);
          EXPECT_EQ(d.run().info.SecondsLeft(), 3900);  // checked at once
          EXPECT_EQ(ScreenRow(d.door.machine, 1).substr(36, 20), "     Time:        65");
        }},
-      {"PgUpStopsAtTheLargestTime", kScanPgUp, kActs, kActs,
+      {"PgUpStopsAtTheLargestTime", pc::scan::kPgUp, kActs, kActs,
        [](KeyDoor& d) { d.state().SecondsAllowed = kMaxSeconds - 100; },
        [](KeyDoor& d) { EXPECT_EQ(d.state().SecondsAllowed, kMaxSeconds); }},
-      {"PgDn", kScanPgDn, kActs, kActs, [](KeyDoor& d) { d.ShowBar(); },
+      {"PgDn", pc::scan::kPgDn, kActs, kActs, [](KeyDoor& d) { d.ShowBar(); },
        [](KeyDoor& d) {
          EXPECT_EQ(d.state().SecondsAllowed, 3300);
          EXPECT_EQ(d.run().info.SecondsLeft(), 3300);
          EXPECT_EQ(ScreenRow(d.door.machine, 1).substr(36, 20), "     Time:        55");
        }},
-      {"PgDnBelowOneSecondEndsTheRun", kScanPgDn, kActs, kActs,
+      {"PgDnBelowOneSecondEndsTheRun", pc::scan::kPgDn, kActs, kActs,
        [](KeyDoor& d) { d.state().SecondsAllowed = 250; },
        [](KeyDoor& d) {
          EXPECT_EQ(d.run().info.SecondsLeft(), -50);
          HungUp(d, "Usertime expired", -50);
        },
        0},
-      {"AltH", kScanAltH, kActs, kActs, NoSetup,
+      {"AltH", pc::scan::kAltH, kActs, kActs, NoSetup,
        [](KeyDoor& d) { HungUp(d, "\xfe Sysop hangup.", 3600); }, 0},
-      {"AltX", kScanAltX, kActs, kActs, NoSetup,
+      {"AltX", pc::scan::kAltX, kActs, kActs, NoSetup,
        [](KeyDoor& d) {
          EXPECT_EQ(d.Node().Status(), 0);
          EXPECT_EQ(d.Node().SecondsLeft(), 3600);
@@ -337,18 +332,18 @@ std::vector<KeyCase> KeyCases() {
          EXPECT_FALSE(d.OnScreen("BBS closed with error"));
        },
        100},
-      {"ShiftF1", kScanShiftF1, kActs, kActs, NoSetup, macro(1)},
-      {"ShiftF10", kScanShiftF10, kActs, kActs, NoSetup, macro(10)},
-      {"CtrlF1", kScanCtrlF1, kActs, kActs, NoSetup, macro(11)},
-      {"CtrlF10", kScanCtrlF10, kActs, kActs, NoSetup, macro(20)},
-      {"Up", kScanUp, kNothing, kNothing, NoSetup, nullptr},
-      {"Down", kScanDown, kNothing, kNothing, NoSetup, nullptr},
-      {"Left", kScanLeft, kNothing, kNothing, NoSetup, nullptr},
-      {"Right", kScanRight, kNothing, kNothing, NoSetup, nullptr},
+      {"ShiftF1", pc::scan::kShiftF1, kActs, kActs, NoSetup, macro(1)},
+      {"ShiftF10", pc::scan::kShiftF10, kActs, kActs, NoSetup, macro(10)},
+      {"CtrlF1", pc::scan::kCtrlF1, kActs, kActs, NoSetup, macro(11)},
+      {"CtrlF10", pc::scan::kCtrlF10, kActs, kActs, NoSetup, macro(20)},
+      {"Up", pc::scan::kUp, kNothing, kNothing, NoSetup, nullptr},
+      {"Down", pc::scan::kDown, kNothing, kNothing, NoSetup, nullptr},
+      {"Left", pc::scan::kLeft, kNothing, kNothing, NoSetup, nullptr},
+      {"Right", pc::scan::kRight, kNothing, kNothing, NoSetup, nullptr},
       // Without an action: a prompt gets scan codes 1 to 30 as keys, the chat nothing.
-      {"ShiftTab", kScanShiftTab, {kScanShiftTab, false}, kNothing, NoSetup, nullptr},
-      {"AltR", kScanAltR, {kScanAltR, false}, kNothing, NoSetup, nullptr},
-      {"F4", kScanF4, kNothing, kNothing, NoSetup, nullptr},
+      {"ShiftTab", pc::scan::kShiftTab, {pc::scan::kShiftTab, false}, kNothing, NoSetup, nullptr},
+      {"AltR", pc::scan::kAltR, {pc::scan::kAltR, false}, kNothing, NoSetup, nullptr},
+      {"F4", pc::scan::kF4, kNothing, kNothing, NoSetup, nullptr},
   };
 }
 
@@ -417,7 +412,7 @@ TEST_F(SysopKeys, InfoPagesRunFrom17To22ThenPage1ThenFrom18) {
   const std::vector<int> want = {17, 18, 19, 20, 21, 22, 1, 18, 19, 20, 21, 22, 1, 18};
   std::vector<int> seen;
   for (std::size_t i = 0; i < want.size(); ++i) {
-    keys.TypeExtended(kScanAltI);
+    keys.TypeExtended(pc::scan::kAltI);
     keys.Type("z");
     EXPECT_EQ(GetKey(run()), 'z');
     seen.push_back(state().StatusPage);
@@ -426,7 +421,7 @@ TEST_F(SysopKeys, InfoPagesRunFrom17To22ThenPage1ThenFrom18) {
 }
 
 TEST_F(SysopKeys, AltDigitsSelectPages1To10InBothReaders) {
-  for (std::uint8_t scan = kScanAlt1; scan <= kScanAlt0; ++scan) {
+  for (std::uint8_t scan = pc::scan::kAlt1; scan <= pc::scan::kAlt0; ++scan) {
     keys.TypeExtended(scan);
     EXPECT_EQ(ChatGetKey(run()), 0);
     EXPECT_EQ(state().StatusPage, scan - 0x77);
@@ -442,8 +437,8 @@ TEST_F(SysopKeys, F10TwiceLeavesTheCursorWhereItWas) {
   ShowBar();
   Print(run(), "hello");
   const int x = door.machine.console.WhereX(), y = door.machine.console.WhereY();
-  keys.TypeExtended(kScanF10);
-  keys.TypeExtended(kScanF10);
+  keys.TypeExtended(pc::scan::kF10);
+  keys.TypeExtended(pc::scan::kF10);
   keys.Type("z");
   EXPECT_EQ(GetKey(run()), 'z');
   EXPECT_TRUE(run().info.StatusBarShown());
@@ -457,14 +452,14 @@ TEST_F(SysopKeys, F10TwiceLeavesTheCursorWhereItWas) {
 // adapter's last row, and the cursor keeps its place.
 TEST_F(SysopKeys, F10WhenTheDoorCountsMoreRowsThanTheAdapterShows) {
   ShowBar();
-  keys.TypeExtended(kScanAltM);
+  keys.TypeExtended(pc::scan::kAltM);
   keys.Type("z");
   EXPECT_EQ(GetKey(run()), 'z');
   ASSERT_EQ(state().ScreenRows, 50);
   pc::Console& c = door.machine.console;
   c.GotoXY(7, 10);  // screen row 12
   for (bool shown : {false, true}) {
-    keys.TypeExtended(kScanF10);
+    keys.TypeExtended(pc::scan::kF10);
     EXPECT_EQ(ChatGetKey(run()), 0);
     EXPECT_EQ(run().info.StatusBarShown(), shown);
     EXPECT_EQ(c.window_top(), shown ? 3 : 1);
@@ -476,7 +471,7 @@ TEST_F(SysopKeys, F10WhenTheDoorCountsMoreRowsThanTheAdapterShows) {
 
 TEST_F(SysopKeys, CaptureSwitchedOffAndOnAgainAppendsToTheSameFile) {
   auto press_alt_q = [&] {
-    keys.TypeExtended(kScanAltQ);
+    keys.TypeExtended(pc::scan::kAltQ);
     keys.Type("z");
     EXPECT_EQ(GetKey(run()), 'z');
   };
@@ -485,7 +480,7 @@ TEST_F(SysopKeys, CaptureSwitchedOffAndOnAgainAppendsToTheSameFile) {
   press_alt_q();
   EXPECT_FALSE(run().info.CaptureOn());
   PrintLn(run(), "not captured");
-  keys.TypeExtended(kScanAltQ);
+  keys.TypeExtended(pc::scan::kAltQ);
   EXPECT_EQ(ChatGetKey(run()), 0);
   PrintLn(run(), "second");
   press_alt_q();
@@ -495,7 +490,7 @@ TEST_F(SysopKeys, CaptureSwitchedOffAndOnAgainAppendsToTheSameFile) {
 
 TEST_F(SysopKeys, F1AtALinePromptEndsTheLineAfterTheChat) {
   keys.Type("ab");
-  keys.TypeExtended(kScanF1);
+  keys.TypeExtended(pc::scan::kF1);
   keys.Type(
       "\x1b"
       "cd\r");
@@ -505,9 +500,9 @@ TEST_F(SysopKeys, F1AtALinePromptEndsTheLineAfterTheChat) {
 
 TEST_F(SysopKeys, F1InsideTheLineChatEndsIt) {
   dir.Write("CHATEND.ANS", "Chat over");
-  keys.TypeExtended(kScanF1);
+  keys.TypeExtended(pc::scan::kF1);
   keys.Type("hi");
-  keys.TypeExtended(kScanF1);
+  keys.TypeExtended(pc::scan::kF1);
   keys.Type("z");
   EXPECT_EQ(GetKey(run()), 13);
   EXPECT_EQ(GetKey(run()), 'z');
@@ -517,12 +512,12 @@ TEST_F(SysopKeys, F1InsideTheLineChatEndsIt) {
 // Both readers redraw the bar after any extended key, with or without an action.
 TEST_F(SysopKeys, BothReadersRedrawTheBarAfterEveryExtendedKey) {
   ShowBar();
-  for (std::uint8_t scan : {kScanF4, kScanUp, kScanPgUp, kScanF7}) {
+  for (std::uint8_t scan : {pc::scan::kF4, pc::scan::kUp, pc::scan::kPgUp, pc::scan::kF7}) {
     for (bool chat : {false, true}) {
       for (int col = 1; col <= 80; ++col) door.machine.video.Put(col, 1, ' ', 7);
       keys.TypeExtended(scan);
-      if (!chat && scan == kScanF7) keys.Type("z");  // F7 waits on at a prompt
-      EXPECT_EQ(chat ? ChatGetKey(run()) : GetKey(run()), scan == kScanF7 && !chat ? 'z' : 0);
+      if (!chat && scan == pc::scan::kF7) keys.Type("z");  // F7 waits on at a prompt
+      EXPECT_EQ(chat ? ChatGetKey(run()) : GetKey(run()), scan == pc::scan::kF7 && !chat ? 'z' : 0);
       EXPECT_EQ(ScreenRow(door.machine, 1).substr(0, 18), " User:Carol Caller")
           << "scan " << int(scan) << (chat ? " in the chat" : " at a prompt");
     }
@@ -543,7 +538,7 @@ TEST_P(LocalFileViewTest, ShowsTheNamedFileToBothSides) {
   d.dir.Write("NOTE.TXT", "A note\r\n");
   Print(d.run(), "before");
   d.door.TakeWire();
-  d.keys.TypeExtended(kScanAltV);
+  d.keys.TypeExtended(pc::scan::kAltV);
   d.keys.Type(d.dir / "NOTE.TXT");
   d.keys.Type("\r");
   d.keys.Type("x");  // the enter prompt's key

@@ -19,6 +19,7 @@
 #include "kit/core/node_status.h"
 #include "kit/testing/test_door.h"
 #include "platform/pc/bios_keyboard.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/testing/screen_text.h"
 
 namespace kit::testing {
@@ -26,9 +27,8 @@ namespace kit::testing {
 using pc::testing::ScreenRow;
 
 // PC scan codes of the sysop keys the chats meet.
-inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF7 = 0x41, kAltH = 0x23,
-                              kAltQ = 0x10, kAltR = 0x13, kAltS = 0x1F, kAltV = 0x2F, kPgUp = 0x49,
-                              kUp = 0x48;
+using pc::scan::kAltH, pc::scan::kAltQ, pc::scan::kAltR, pc::scan::kAltS, pc::scan::kAltV;
+using pc::scan::kF1, pc::scan::kF2, pc::scan::kF3, pc::scan::kF7, pc::scan::kPgUp, pc::scan::kUp;
 
 // Keys handed to the keyboard one at a time: the next only when the keyboard buffer is
 // empty and the gate (if any) allows it, so every key is taken in a pass of its own.

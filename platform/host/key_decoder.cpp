@@ -3,10 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "platform/host/pc_scan_codes.h"
+#include "platform/pc/scan_codes.h"
 #include "text/cp437.h"
 
 namespace host {
+
+namespace scan = pc::scan;
+
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;

@@ -4,13 +4,20 @@
 
 #include <cstdint>
 
-namespace host::scan {
+namespace pc::scan {
 
 // Function keys: plain, Shift, Ctrl and Alt F1..F10 are each ten codes in a row.
 inline constexpr std::uint8_t kF1 = 0x3B;
 inline constexpr std::uint8_t kShiftF1 = 0x54;
 inline constexpr std::uint8_t kCtrlF1 = 0x5E;
 inline constexpr std::uint8_t kAltF1 = 0x68;
+inline constexpr std::uint8_t kF2 = kF1 + 1;
+inline constexpr std::uint8_t kF3 = kF1 + 2;
+inline constexpr std::uint8_t kF4 = kF1 + 3;
+inline constexpr std::uint8_t kF7 = kF1 + 6;
+inline constexpr std::uint8_t kF10 = kF1 + 9;
+inline constexpr std::uint8_t kShiftF10 = kShiftF1 + 9;
+inline constexpr std::uint8_t kCtrlF10 = kCtrlF1 + 9;
 inline constexpr std::uint8_t kF11 = 0x85;
 inline constexpr std::uint8_t kF12 = 0x86;
 inline constexpr std::uint8_t kShiftF11 = 0x87;
@@ -58,6 +65,7 @@ inline constexpr std::uint8_t kShiftTab = 0x0F;
 
 // Alt with a digit: Alt-1..Alt-9 are 78h..80h, Alt-0 is 81h.
 inline constexpr std::uint8_t kAlt1 = 0x78;
+inline constexpr std::uint8_t kAlt9 = kAlt1 + 8;
 inline constexpr std::uint8_t kAlt0 = 0x81;
 
 // The scan code of Alt with a printable key (letters in either case, digits and the
@@ -99,4 +107,10 @@ constexpr std::uint8_t AltKey(std::uint8_t ch) {
   }
 }
 
-}  // namespace host::scan
+// Alt with the letters the sysop keys use.
+inline constexpr std::uint8_t kAltA = AltKey('A'), kAltC = AltKey('C'), kAltF = AltKey('F'),
+                              kAltG = AltKey('G'), kAltH = AltKey('H'), kAltI = AltKey('I'),
+                              kAltM = AltKey('M'), kAltQ = AltKey('Q'), kAltR = AltKey('R'),
+                              kAltS = AltKey('S'), kAltV = AltKey('V'), kAltX = AltKey('X');
+
+}  // namespace pc::scan
