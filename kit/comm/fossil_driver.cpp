@@ -5,16 +5,10 @@
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kSetLine = 0x00;
-constexpr std::uint8_t kSendWait = 0x01;
-constexpr std::uint8_t kReceiveWait = 0x02;
-constexpr std::uint8_t kStatus = 0x03;
-constexpr std::uint8_t kInitialise = 0x04;
-constexpr std::uint8_t kDtr = 0x06;
-constexpr std::uint8_t kPurgeInput = 0x0A;
-constexpr std::uint8_t kPeek = 0x0C;
-constexpr std::uint16_t kNoByte = 0xFFFF;
-constexpr std::uint8_t kCarrierDetect = 0x80;  // AL of function 03h
+using pc::fossil::kDtr, pc::fossil::kInitialise, pc::fossil::kNoByte, pc::fossil::kPeek,
+    pc::fossil::kPurgeInput, pc::fossil::kReceiveWait, pc::fossil::kSendWait, pc::fossil::kSetLine,
+    pc::fossil::kStatus;
+constexpr std::uint8_t kCarrierDetect = pc::fossil::kStatusCarrier;  // AL of function 03h
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint32_t kDtrDropMs = 600;
 constexpr std::uint32_t kModemGuardMs = 3000;

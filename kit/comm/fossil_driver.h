@@ -6,12 +6,13 @@
 
 #include "kit/core/door_run.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/fossil_resident.h"
 #include "text/pstring.h"
 
 namespace kit {
 
-inline constexpr std::uint8_t kFossilInterrupt = 0x14;
-inline constexpr std::uint16_t kFossilSignature = 0x1954;
+inline constexpr std::uint8_t kFossilInterrupt = pc::fossil::kVector;
+inline constexpr std::uint16_t kFossilSignature = pc::fossil::kSignature;
 
 void FossilClearRegisters(pc::Registers& regs);
 // The port is the COM number as configured (from 1).

@@ -5,23 +5,20 @@
 namespace kit {
 namespace {
 
-// Line-control bits the driver builds.
-constexpr std::uint8_t kLcrEvenParity = 0x18;  // parity on, even
-constexpr std::uint8_t kLcrOddParity = 0x08;   // parity on, odd
-constexpr std::uint8_t kLcrTwoStopBits = 0x04;
-constexpr std::uint8_t kLcrSevenBits = 0x02;
-constexpr std::uint8_t kLcrEightBits = 0x03;
-constexpr std::uint8_t kLcrDlab = 0x80;
-constexpr std::uint8_t kIerReceivedData = 0x01;
-constexpr std::uint8_t kMcrOut2 = 0x08;
-constexpr std::uint8_t kMcrDtrRtsOut2 = 0x0B;
-constexpr std::uint8_t kMcrDtrRts = 0x03;
-constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;
-constexpr std::uint8_t kMsrCts = 0x10;
-constexpr std::uint8_t kMsrRing = 0x40;
-constexpr std::uint8_t kMsrCarrier = 0x80;
+using pc::uart::kIerReceivedData, pc::uart::kLcrDlab, pc::uart::kLcrEightBits,
+    pc::uart::kLcrSevenBits, pc::uart::kLcrTwoStopBits, pc::uart::kLsrTransmitterEmpty,
+    pc::uart::kMcrOut2, pc::uart::kMsrCts;
+
+// Line-control and modem-control values the driver builds.
+constexpr std::uint8_t kLcrEvenParity = pc::uart::kLcrParityOn | pc::uart::kLcrEvenParity;
+constexpr std::uint8_t kLcrOddParity = pc::uart::kLcrParityOn;
+constexpr std::uint8_t kMcrDtrRts = pc::uart::kMcrDtr | pc::uart::kMcrRts;
+constexpr std::uint8_t kMcrDtrRtsOut2 = kMcrDtrRts | kMcrOut2;
+constexpr std::uint8_t kMsrRing = pc::uart::kMsrRi;
+constexpr std::uint8_t kMsrCarrier = pc::uart::kMsrDcd;
+constexpr std::uint8_t kWithoutDlab = static_cast<std::uint8_t>(~kLcrDlab);
 constexpr std::uint32_t kHangUpDropMs = 1000;
-constexpr double kUartClockBps = 115200.0;
+constexpr double kUartClockBps = pc::uart::kBaseClockBps;
 
 pc::PortSpace& Ports(DoorRun& run) {
   return run.machine.serial.ports();
@@ -115,7 +112,7 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
   } else {
     u.base = kUartPorts[port - 1].base;
     u.irq = kUartPorts[port - 1].irq;
-    u.vector = static_cast<std::uint8_t>(u.irq + 8);
+    u.vector = static_cast<std::uint8_t>(u.irq + pc::kIrqVectorBase);
   }
   if (standard) run.machine.serial.PlaceUart(port, u.base, u.irq);
 
@@ -127,12 +124,12 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
   vectors.Set(u.vector, pc::InterruptHandler{&UartReceiveInterrupt, &run});
 
   Cpu(run).DisableInterrupts();
-  Out(run, kUartLineControl, In(run, kUartLineControl) & 0x7F);
+  Out(run, kUartLineControl, In(run, kUartLineControl) & kWithoutDlab);
   In(run, kUartLineStatus);
   In(run, kUartData);
   u.savedPicMask = Ports(run).In(kPicMaskPort);
   std::uint8_t irq_bit = u.irq < 8 ? static_cast<std::uint8_t>(1u << u.irq) : 0;
-  Ports(run).Out(kPicMaskPort, u.savedPicMask & (0xFF ^ irq_bit));
+  Ports(run).Out(kPicMaskPort, u.savedPicMask & static_cast<std::uint8_t>(~irq_bit));
   u.savedIer = In(run, kUartInterruptEnable);
   Out(run, kUartInterruptEnable, kIerReceivedData);
   Out(run, kUartModemControl, In(run, kUartModemControl) | kMcrOut2);
@@ -143,7 +140,7 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
     Out(run, kUartLineControl, lcr | kLcrDlab);
     Out(run, kUartData, static_cast<std::uint8_t>(divisor & 0xFF));
     Out(run, kUartInterruptEnable, static_cast<std::uint8_t>(divisor >> 8));
-    Out(run, kUartLineControl, lcr & 0x7F);
+    Out(run, kUartLineControl, lcr & kWithoutDlab);
   }
   u.open = true;
   return true;

@@ -6,30 +6,32 @@
 #include <cstdint>
 
 #include "kit/core/door_run.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/serial_hardware.h"
+#include "platform/pc/uart8250.h"
 
 namespace kit {
 
 // Standard port table, indexed by the COM port number from 1.
-struct UartPortEntry {
-  std::uint16_t base;
-  std::uint16_t irq;
-};
-inline constexpr UartPortEntry kUartPorts[8] = {
-    {0x3F8, 4},  {0x2F8, 3},  {0x3E8, 4},  {0x2E8, 3},
-    {0x4220, 3}, {0x4228, 3}, {0x5220, 3}, {0x5228, 3},
-};
+inline constexpr const auto& kUartPorts = pc::kStandardComPorts;
 
 // UART registers, as offsets from the base address.
-inline constexpr std::uint16_t kUartData = 0;             // receive / transmit; divisor low
-inline constexpr std::uint16_t kUartInterruptEnable = 1;  // divisor high while DLAB
-inline constexpr std::uint16_t kUartLineControl = 3;
-inline constexpr std::uint16_t kUartModemControl = 4;
-inline constexpr std::uint16_t kUartLineStatus = 5;
-inline constexpr std::uint16_t kUartModemStatus = 6;
+constexpr std::uint16_t UartOffset(pc::UartRegister r) {
+  return static_cast<std::uint16_t>(r);
+}
+inline constexpr std::uint16_t kUartData = UartOffset(pc::UartRegister::kData);
+inline constexpr std::uint16_t kUartInterruptEnable =
+    UartOffset(pc::UartRegister::kInterruptEnable);
+inline constexpr std::uint16_t kUartLineControl = UartOffset(pc::UartRegister::kLineControl);
+inline constexpr std::uint16_t kUartModemControl = UartOffset(pc::UartRegister::kModemControl);
+inline constexpr std::uint16_t kUartLineStatus = UartOffset(pc::UartRegister::kLineStatus);
+inline constexpr std::uint16_t kUartModemStatus = UartOffset(pc::UartRegister::kModemStatus);
 // The interrupt controller.
-inline constexpr std::uint16_t kPicCommandPort = 0x20;
-inline constexpr std::uint16_t kPicMaskPort = 0x21;
-inline constexpr std::uint8_t kPicEndOfInterrupt = 0x20;
+inline constexpr std::uint16_t kPicCommandPort =
+    pc::pic::kBasePort + static_cast<std::uint16_t>(pc::PicRegister::kCommand);
+inline constexpr std::uint16_t kPicMaskPort =
+    pc::pic::kBasePort + static_cast<std::uint16_t>(pc::PicRegister::kMask);
+inline constexpr std::uint8_t kPicEndOfInterrupt = pc::pic::kNonSpecificEoi;
 
 inline constexpr std::uint8_t kXon = 0x11;
 inline constexpr std::uint8_t kXoff = 0x13;

@@ -17,24 +17,23 @@ InterruptHandler FossilResident::Handler() {
 }
 
 const std::array<FossilResident::Function, kHighestFunction + 1>& FossilResident::Functions() {
-  static const std::array<Function, kHighestFunction + 1> table = {
-      &FossilResident::SetLine,
-      &FossilResident::SendWait,
-      &FossilResident::ReceiveWait,
-      &FossilResident::Status,
-      &FossilResident::Initialise,
-      &FossilResident::Deinitialise,
-      &FossilResident::Dtr,
-      nullptr,
-      &FossilResident::FlushOutput,
-      &FossilResident::PurgeOutput,
-      &FossilResident::PurgeInput,
-      &FossilResident::SendNoWait,
-      &FossilResident::Peek,
-      nullptr,
-      nullptr,
-      &FossilResident::FlowControl,
-  };
+  static const std::array<Function, kHighestFunction + 1> table = [] {
+    std::array<Function, kHighestFunction + 1> t{};
+    t[kSetLine] = &FossilResident::SetLine;
+    t[kSendWait] = &FossilResident::SendWait;
+    t[kReceiveWait] = &FossilResident::ReceiveWait;
+    t[kStatus] = &FossilResident::Status;
+    t[kInitialise] = &FossilResident::Initialise;
+    t[kDeinitialise] = &FossilResident::Deinitialise;
+    t[kDtr] = &FossilResident::Dtr;
+    t[kFlushOutput] = &FossilResident::FlushOutput;
+    t[kPurgeOutput] = &FossilResident::PurgeOutput;
+    t[kPurgeInput] = &FossilResident::PurgeInput;
+    t[kSendNoWait] = &FossilResident::SendNoWait;
+    t[kPeek] = &FossilResident::Peek;
+    t[kFlowControl] = &FossilResident::FlowControl;
+    return t;
+  }();
   return table;
 }
 

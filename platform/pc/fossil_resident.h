@@ -17,7 +17,21 @@ namespace fossil {
 constexpr std::uint8_t kVector = 0x14;
 constexpr std::uint16_t kSignature = 0x1954;  // AX after function 04h
 constexpr std::uint8_t kRevision = 5;
-constexpr std::uint8_t kHighestFunction = 0x0F;
+// Function numbers, in AH.
+constexpr std::uint8_t kSetLine = 0x00;
+constexpr std::uint8_t kSendWait = 0x01;
+constexpr std::uint8_t kReceiveWait = 0x02;
+constexpr std::uint8_t kStatus = 0x03;
+constexpr std::uint8_t kInitialise = 0x04;
+constexpr std::uint8_t kDeinitialise = 0x05;
+constexpr std::uint8_t kDtr = 0x06;
+constexpr std::uint8_t kFlushOutput = 0x08;
+constexpr std::uint8_t kPurgeOutput = 0x09;
+constexpr std::uint8_t kPurgeInput = 0x0A;
+constexpr std::uint8_t kSendNoWait = 0x0B;
+constexpr std::uint8_t kPeek = 0x0C;
+constexpr std::uint8_t kFlowControl = 0x0F;
+constexpr std::uint8_t kHighestFunction = kFlowControl;
 constexpr std::uint16_t kNoByte = 0xFFFF;  // function 0Ch: nothing waiting
 constexpr int kPorts = 8;
 // Status in AH: line status.

@@ -33,6 +33,8 @@ constexpr std::uint8_t kIirTransmitterEmpty = 0x02;
 constexpr std::uint8_t kIirReceivedData = 0x04;
 // Line control.
 constexpr std::uint8_t kLcrWordLengthMask = 0x03;  // 00 = 5 bits .. 11 = 8 bits
+constexpr std::uint8_t kLcrSevenBits = 0x02;
+constexpr std::uint8_t kLcrEightBits = 0x03;
 constexpr std::uint8_t kLcrTwoStopBits = 0x04;
 constexpr std::uint8_t kLcrParityOn = 0x08;
 constexpr std::uint8_t kLcrEvenParity = 0x10;
