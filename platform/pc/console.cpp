@@ -39,11 +39,13 @@ int Console::WhereY() const {
 }
 
 void Console::TextColor(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F) | (colour >= 16 ? 0x80 : 0));
+  attr_ = static_cast<std::uint8_t>((attr_ & kAttrBackground) | (colour & kAttrForeground) |
+                                    (colour >= 16 ? kAttrBlink : 0));
 }
 
 void Console::TextBackground(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+  attr_ = static_cast<std::uint8_t>((attr_ & (kAttrBlink | kAttrForeground)) |
+                                    ((colour << 4) & kAttrBackground));
 }
 
 void Console::ClrScr() {

@@ -9,6 +9,12 @@
 
 namespace pc {
 
+// A cell's attribute byte: foreground in bits 0..3, background in bits 4..6, and bit 7
+// blink (or a bright background, as the video BIOS sets it).
+inline constexpr std::uint8_t kAttrForeground = 0x0F;
+inline constexpr std::uint8_t kAttrBackground = 0x70;
+inline constexpr std::uint8_t kAttrBlink = 0x80;
+
 class TextVideo {
  public:
   static constexpr int kColumns = 80;

@@ -153,7 +153,7 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
       }
       // Enabling the transmitter interrupt while the holding register is empty raises it.
       if ((value & kIerTransmitterEmpty) && !(ier_ & kIerTransmitterEmpty)) thre_pending_ = true;
-      ier_ = value & 0x0F;
+      ier_ = value & kIerWritable;
       UpdateInterrupt();
       return;
     case UartRegister::kLineControl:
@@ -173,7 +173,7 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
 
 void Uart8250::WriteModemControl(std::uint8_t value) {
   std::uint8_t old = mcr_;
-  mcr_ = value & 0x1F;
+  mcr_ = value & kMcrWritable;
   if ((old ^ mcr_) & kMcrDtr) line_->SetDtr((mcr_ & kMcrDtr) != 0);
   UpdateInterrupt();
 }

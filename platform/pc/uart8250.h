@@ -27,6 +27,7 @@ namespace uart {
 // Interrupt enable.
 constexpr std::uint8_t kIerReceivedData = 0x01;
 constexpr std::uint8_t kIerTransmitterEmpty = 0x02;
+constexpr std::uint8_t kIerWritable = 0x0F;  // bits 4..7 always read 0
 // Interrupt identification: bit 0 set = nothing pending.
 constexpr std::uint8_t kIirNonePending = 0x01;
 constexpr std::uint8_t kIirTransmitterEmpty = 0x02;
@@ -45,6 +46,8 @@ constexpr std::uint8_t kMcrDtr = 0x01;
 constexpr std::uint8_t kMcrRts = 0x02;
 constexpr std::uint8_t kMcrOut1 = 0x04;
 constexpr std::uint8_t kMcrOut2 = 0x08;  // gates the interrupt line on the PC card
+constexpr std::uint8_t kMcrLoop = 0x10;
+constexpr std::uint8_t kMcrWritable = kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2 | kMcrLoop;
 // Line status.
 constexpr std::uint8_t kLsrDataReady = 0x01;
 constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;  // transmitter holding register empty
