@@ -71,18 +71,7 @@ void Tone(kit::DoorRun& run) {
 void ShowTitle(kit::DoorRun& run) {
   kit::PrintLn(run, "@CLS@");
   kit::GotoXY(run, 1, 4);
-  const text::Str lines[] = {
-      "@X03           .@X01 .-------------------@X03--@X0B--@X03--@X0B-@X03 --- -@X0B -    - ",
-      "@X03       . :@X01..:|                                              ",
-      text::Str("@X0B       __ @X03.@X01::|    @X09") + kTitle + "    ",
-      "@X0B      /\\_\\@X01KRT|                                              ",
-      "@X0B      \\/_/@X01---+------------------------------------@X03---@X0B---@X03--@X0B "
-      "----@X03 --- --@X0B -  -",
-      "@X01      |                                                      ",
-      "@X01      +-+-----------------------+-------------------------+-.",
-      "@X01      `-@X0Fo@X01-----------------------@X0F5o@X01-----------------------@X0F1oo@X01'",
-  };
-  for (const text::Str& line : lines) kit::PrintLn(run, line);
+  for (int n = 1; n <= kTitleArtLines; ++n) kit::PrintLn(run, text::Str(TitleArtLine(n)));
 }
 
 void AskChatReason(kit::DoorRun& run, PagerState& pager) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kit/core/door_run.h"
+#include "pager/title_art.h"
 #include "text/pstring.h"
 
 namespace pager {
@@ -15,10 +16,6 @@ struct PagerState {
   bool PageRequested = false;
   std::uint8_t frame = 0;
 };
-
-// The 39-character title on the art's third line.
-inline constexpr char kTitle[] = "NODEBELL PAGER 1.0 BY K.ORR / TIDE 2026";
-static_assert(sizeof(kTitle) - 1 == 39);
 
 // The whole program after the platform is up: returns the exit code of the normal end
 // (the kit's fatal exits leave through dos::ProgramExit).

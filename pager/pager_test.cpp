@@ -49,22 +49,17 @@ std::string WithoutSequences(const std::string& s) {
   return out;
 }
 
-const char* const kArt[] = {
-    "@X03           .@X01 .-------------------@X03--@X0B--@X03--@X0B-@X03 --- -@X0B -    - ",
-    "@X03       . :@X01..:|                                              ",
-    "@X0B       __ @X03.@X01::|    @X09NODEBELL PAGER 1.0 BY K.ORR / TIDE 2026    ",
-    "@X0B      /\\_\\@X01KRT|                                              ",
-    "@X0B      \\/_/@X01---+------------------------------------@X03---@X0B---@X03--@X0B "
-    "----@X03 --- --@X0B -  -",
-    "@X01      |                                                      ",
-    "@X01      +-+-----------------------+-------------------------+-.",
-    "@X01      `-@X0Fo@X01-----------------------@X0F5o@X01-----------------------@X0F1oo@X01'",
-};
+std::vector<std::string> ArtLines() {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= kTitleArtLines; ++n) lines.emplace_back(TitleArtLine(n));
+  return lines;
+}
+const std::vector<std::string> kArt = ArtLines();
 const std::size_t kArtWidths[] = {54, 60, 61, 60, 75, 61, 61, 61};
 
 std::string TitleOnTheWire() {
   std::string s = kEsc + "[2J" + kLineEnd + Goto(1, 4);
-  for (const char* line : kArt) s += Ansi(line) + kLineEnd;
+  for (const std::string& line : kArt) s += Ansi(line) + kLineEnd;
   return s;
 }
 

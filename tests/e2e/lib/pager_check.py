@@ -23,24 +23,18 @@ terminal shows, and what the speaker played.
   pager_check.py log-tones LOG
       a DOORKIT_SOUND=log:FILE record: prints the number of tones.
 """
+import pathlib
 import re
 import sys
 
 ESC = "\x1b"
 LINE_END = "\n\r"  # the UART path sends LF before CR
 
-# The title art exactly as the door prints it, colour codes included.
-ART = [
-    "@X03           .@X01 .-------------------@X03--@X0B--@X03--@X0B-@X03 --- -@X0B -    - ",
-    "@X03       . :@X01..:|                                              ",
-    "@X0B       __ @X03.@X01::|    @X09NODEBELL PAGER 1.0 BY K.ORR / TIDE 2026    ",
-    "@X0B      /\\_\\@X01KRT|                                              ",
-    "@X0B      \\/_/@X01---+------------------------------------@X03---@X0B---@X03--@X0B "
-    "----@X03 --- --@X0B -  -",
-    "@X01      |                                                      ",
-    "@X01      +-+-----------------------+-------------------------+-.",
-    "@X01      `-@X0Fo@X01-----------------------@X0F5o@X01-----------------------@X0F1oo@X01'",
-]
+# The title art exactly as the door prints it, colour codes included: the raw string of
+# the door's own source.
+ART_SOURCE = pathlib.Path(__file__).resolve().parents[3] / "pager" / "title_art.h"
+ART = re.search(r'R"art\((.*?)\)art"', ART_SOURCE.read_text(encoding="latin-1"),
+                re.S).group(1).split("\n")[:-1]
 ART_WIDTHS = [54, 60, 61, 60, 75, 61, 61, 61]
 
 # @Xhh in ANSI: the foreground part, then the background part.
