@@ -188,10 +188,10 @@ void FdLine::FlushFor(int wait_ms) {
   }
 }
 
+// A status read: a full buffer is written out by the next pump (every platform entry,
+// before the register read that asks), never here.
 bool FdLine::ClearToSend() {
-  if (!open_) return true;  // nothing attached any more: bytes go nowhere, at once
-  if (pending_output() >= kSendLimit && MayWrite()) WriteOut();
-  return !open_ || pending_output() < kSendLimit;
+  return !open_ || pending_output() < kSendLimit;  // closed: bytes go nowhere, at once
 }
 
 std::uint8_t FdLine::PeekByte() {

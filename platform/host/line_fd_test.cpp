@@ -111,6 +111,17 @@ TEST(FdLine, FarEndThatStopsReadingDropsClearToSendAndTheLineNeverBlocks) {
   EXPECT_TRUE(PumpUntil(line, [&] { return line.ClearToSend(); }));
 }
 
+TEST(FdLine, ClearToSendIsAStatusReadThatWritesNothingToTheHost) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  for (std::size_t i = 0; i < FdLine::kSendLimit; ++i) line.Transmit('q');
+  EXPECT_FALSE(line.ClearToSend());
+  EXPECT_FALSE(line.ClearToSend());
+  EXPECT_EQ(ReadFor(s.far(), 1, 100), "");
+  EXPECT_TRUE(PumpUntil(line, [&] { return line.ClearToSend(); }));
+  EXPECT_EQ(ReadFor(s.far(), 1).substr(0, 1), "q");
+}
+
 TEST(FdLine, TelnetLineGreetsAnswersAndFiltersBothWays) {
   SocketPair s;
   std::vector<std::unique_ptr<LineFilter>> filters;
