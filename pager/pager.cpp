@@ -112,7 +112,6 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
 }
 
 int PagerMain(kit::DoorRun& run, PagerState& pager) {
-  run.uart = kit::UartDriverState{};  // the UART driver as at program start: closed, ring empty
   kit::DoorStartup(run);
   kit::WriteNodeStatus(run, kit::NodeActivity::kPagingSysop, "");
   ShowTitle(run);

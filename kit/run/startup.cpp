@@ -110,6 +110,7 @@ void ConfineLocalOutput(DoorRun& run) {
 }  // namespace
 
 void DoorStartup(DoorRun& run) {
+  run.uart = UartDriverState{};  // the UART driver as at program start: closed, ring empty
   ConnectDoorHooks(run);
   AnsiReset(run);
 
