@@ -23,7 +23,7 @@ pc::Registers Call(DoorRun& run, std::uint16_t port, std::uint8_t ah, std::uint8
   regs.set_ah(ah);
   regs.set_al(al);
   regs.dx = static_cast<std::uint16_t>(port - 1);
-  run.machine.serial.cpu().Intr(kFossilInterrupt, regs);
+  run.machine.cpu.Intr(kFossilInterrupt, regs);
   return regs;
 }
 

@@ -21,10 +21,10 @@ constexpr std::uint32_t kHangUpDropMs = 1000;
 constexpr double kUartClockBps = pc::uart::kBaseClockBps;
 
 pc::PortSpace& Ports(DoorRun& run) {
-  return run.machine.serial.ports();
+  return run.machine.ports;
 }
 pc::Cpu& Cpu(DoorRun& run) {
-  return run.machine.serial.cpu();
+  return run.machine.cpu;
 }
 
 std::uint8_t In(DoorRun& run, std::uint16_t reg) {
@@ -119,7 +119,7 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
   u.savedLcr = In(run, kUartLineControl);
   Out(run, kUartLineControl, UartLineControl(dataBits, parity, stopBits));
 
-  pc::InterruptVectors& vectors = run.machine.serial.vectors();
+  pc::InterruptVectors& vectors = run.machine.vectors;
   u.savedVector = vectors.Get(u.vector);
   vectors.Set(u.vector, pc::InterruptHandler{&UartReceiveInterrupt, &run});
 
@@ -154,7 +154,7 @@ void UartClose(DoorRun& run) {
   Out(run, kUartLineControl, u.savedLcr);
   Ports(run).Out(kPicMaskPort, u.savedPicMask);
   Cpu(run).EnableInterrupts();
-  run.machine.serial.vectors().Set(u.vector, u.savedVector);
+  run.machine.vectors.Set(u.vector, u.savedVector);
   u.open = false;
 }
 

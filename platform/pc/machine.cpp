@@ -2,11 +2,18 @@
 
 namespace pc {
 
-Machine::Machine(dos::Clock& clock) : serial(clock), clock_(clock) {
+// The interrupt controller sits on the port space; a port access and the CPU's STI are
+// platform entries.
+Machine::Machine(dos::Clock& clock) : serial(clock, ports, pic, vectors, cpu), clock_(clock) {
+  ports.Map(pic::kBasePort, Pic8259::kPortCount, &pic);
+  ports.SetAccessHook([this] { Service(); });
+  cpu.SetEnableHook([this] { Service(); });
   keyboard.SetIdle([this] { IdlePoll(); });
 }
 
-void Machine::Service() { serial.Service(); }
+void Machine::Service() {
+  serial.Service();
+}
 
 void Machine::IdlePoll() {
   Service();

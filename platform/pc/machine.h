@@ -10,6 +10,10 @@
 #include "platform/dos/clock.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/console.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/interrupt_vectors.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/port_space.h"
 #include "platform/pc/random.h"
 #include "platform/pc/serial_hardware.h"
 #include "platform/pc/speaker.h"
@@ -37,6 +41,10 @@ class Machine {
   Console console{video, keyboard};
   Speaker speaker;
   Random random;
+  PortSpace ports;
+  Pic8259 pic;
+  InterruptVectors vectors;
+  Cpu cpu{vectors};
   SerialHardware serial;
 
   // A platform entry: pending interrupts run, host bytes move.

@@ -2,18 +2,20 @@
 
 namespace pc {
 
-SerialHardware::SerialHardware(dos::Clock& clock)
-    : fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
+SerialHardware::SerialHardware(dos::Clock& clock, PortSpace& ports, Pic8259& pic,
+                               InterruptVectors& vectors, Cpu& cpu)
+    : ports_(ports),
+      pic_(pic),
+      vectors_(vectors),
+      cpu_(cpu),
+      fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
   lines_.fill(&nothing_);
-  ports_.Map(pic::kBasePort, Pic8259::kPortCount, &pic_);
   for (int i = 0; i < kComPorts; ++i) {
     Uart8250& u = uarts_[i];
     u.SetInterruptOutput([this, i](bool) { RouteIrq(places_[i].irq); });
     PresetAsBoardLeftIt(u);
     ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
   }
-  ports_.SetAccessHook([this] { Service(); });
-  cpu_.SetEnableHook([this] { Service(); });
   fossil_.SetWaitHook([this] {
     PumpLines();
     FlushLines();

@@ -1,6 +1,6 @@
-// The PC's serial hardware: I/O port space, 8250 UARTs, the 8259 interrupt controller,
-// the interrupt-vector table, the CPU's interrupt flag and the FOSSIL driver on
-// interrupt 14h, each bound to the host lines attached to the COM ports.
+// The PC's serial hardware: the 8250 UARTs of the COM ports and the FOSSIL driver on
+// interrupt 14h, each bound to the host lines attached to the ports. The machine wires it
+// to its I/O port space, interrupt controller, interrupt-vector table and CPU.
 //
 // Interrupts are delivered at platform entries (a port access, STI, a keyboard test, a
 // delay, a clock read, an idle wait): when a UART raises its line, OUT2 lets it through,
@@ -44,7 +44,8 @@ class SerialHardware {
  public:
   static constexpr int kComPorts = 8;
 
-  explicit SerialHardware(dos::Clock& clock);
+  SerialHardware(dos::Clock& clock, PortSpace& ports, Pic8259& pic, InterruptVectors& vectors,
+                 Cpu& cpu);
   SerialHardware(const SerialHardware&) = delete;
   SerialHardware& operator=(const SerialHardware&) = delete;
 
@@ -80,10 +81,10 @@ class SerialHardware {
 
   static constexpr int kMaxDeliveriesPerEntry = 65536;
 
-  PortSpace ports_;
-  Pic8259 pic_;
-  InterruptVectors vectors_;
-  Cpu cpu_{vectors_};
+  PortSpace& ports_;
+  Pic8259& pic_;
+  InterruptVectors& vectors_;
+  Cpu& cpu_;
   std::array<Uart8250, kComPorts> uarts_;
   std::array<ComPortPlace, kComPorts> places_ = kStandardComPorts;
   NullLine nothing_;

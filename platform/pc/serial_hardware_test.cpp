@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/memory_line.h"
 
@@ -44,14 +45,16 @@ struct Rig {
     hw.ports().Out(0x21, 0xA8);       // IRQ 4 open
   }
   dos::FakeClock clock;
-  SerialHardware hw{clock};
+  Machine machine{clock};
+  SerialHardware& hw = machine.serial;
   MemoryLine line;
   Handler handler{&hw};
 };
 
 TEST(SerialHardware, TheBoardLeavesCom1At38400WithDtrRtsAndOut2) {
   dos::FakeClock clock;
-  SerialHardware hw(clock);
+  Machine machine{clock};
+  SerialHardware& hw = machine.serial;
   EXPECT_EQ(hw.uart(1).divisor(), 3);
   EXPECT_EQ(hw.ports().Peek(kCom1 + 3), 0x03);
   EXPECT_EQ(hw.ports().Peek(kCom1 + 4), 0x0B);
@@ -143,7 +146,8 @@ TEST(SerialHardware, PlacedCardAnswersAtItsNewAddressAndIrq) {
 
 TEST(SerialHardware, FossilAnswersOnlyWhileResident) {
   dos::FakeClock clock;
-  SerialHardware hw(clock);
+  Machine machine{clock};
+  SerialHardware& hw = machine.serial;
   Registers regs;
   regs.set_ah(0x04);
   hw.cpu().Intr(0x14, regs);
