@@ -73,6 +73,7 @@ class Session {
   void WriteDump(bool report);
 
   HostSettings settings_;
+  std::string program_;  // the name the program was started by, before its error lines
   std::unique_ptr<LineSetup> lines_;
   std::unique_ptr<TtyTerminal> tty_device_;  // opened, not yet chosen
   std::unique_ptr<LocalTty> tty_;
@@ -125,6 +126,8 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
 }
 
 void Session::ReadSettings(int argc, char** argv) {
+  program_ = argc > 0 && argv[0] ? argv[0] : "door";
+  if (auto slash = program_.rfind('/'); slash != std::string::npos) program_.erase(0, slash + 1);
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
   dos.env = ReadEnvironment();
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
@@ -235,6 +238,9 @@ void Session::Wire() {
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
+      return lines->AttachHandle(com, handle, telnet);
+    });
   }
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
@@ -242,6 +248,11 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
 
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.error_line = [this](std::string_view line) {
+    std::fprintf(stderr, "%s: %.*s\n", program_.c_str(), static_cast<int>(line.size()),
+                 line.data());
+    std::fflush(stderr);
+  };
 }
 
 void Session::RefreshNow() {
