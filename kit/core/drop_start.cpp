@@ -38,7 +38,6 @@ std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
   dos::TextFile file;
   if (int error = file.OpenRead(run.dos, path); error != dos::kOk)
     Refuse(run, path, 0, std::string("cannot be read: ") + dos::ErrorMeaning(error));
-  if (!dos::FileExists(run.dos, path)) Refuse(run, path, 0, "is not a file");
   std::vector<std::string> lines;
   text::Str line;
   while (lines.size() < kMostLinesRead && !file.Eof()) {
