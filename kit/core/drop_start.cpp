@@ -20,14 +20,15 @@ constexpr int kHighestComPort = 8;
 // not take the node for a local one.
 constexpr std::int32_t kUnstatedSpeed = 38400;
 
+// Shown as the kit's other refusals are; the line also leaves with the exit, for the
+// board's log when the door has no terminal.
 [[noreturn]] void RefuseDropFile(DoorRun& run, const std::string& message) {
   pc::Console& console = run.machine.console;
   console.ClrScr();
   console.WriteLine(KitBanner);
   console.WriteLine(ConsoleRule().view());
   console.WriteLine(MarkedLine(message).view());
-  if (run.dos.error_line) run.dos.error_line(message);
-  dos::ExitProgram(1);
+  dos::ExitProgram(1, message);
 }
 
 [[noreturn]] void Refuse(DoorRun& run, const std::string& path, int line, std::string what) {

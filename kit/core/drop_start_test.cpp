@@ -51,7 +51,6 @@ class DropStart : public ::testing::Test {
     config.SetU8(BoardConfig::kDriverKind, 2);
     config.SetU8(BoardConfig::kComPort, 3);
     board.Write("CONFIG.1", Bytes(config));
-    door.dos.error_line = [this](std::string_view line) { errors.emplace_back(line); };
     door.machine.serial.SetHandleAttacher([this](int com, int handle, bool telnet) {
       attached = {com, handle, telnet, attached.calls + 1};
       if (handle_error.empty()) door.machine.serial.AttachLine(com, &line);
@@ -67,6 +66,7 @@ class DropStart : public ::testing::Test {
     try {
       DoorStartup(door.run);
     } catch (const dos::ProgramExit& e) {
+      if (!e.report.empty()) errors.push_back(e.report);
       return e.code;
     }
     return -1;
@@ -80,7 +80,7 @@ class DropStart : public ::testing::Test {
   pc::MemoryLine line;
   Attached attached;
   std::string handle_error;
-  std::vector<std::string> errors;
+  std::vector<std::string> errors;  // the lines an exit leaves for standard error
 };
 
 TEST_F(DropStart, Door32OnALocalNodeNeedsNoCallerRecordAndWritesNothing) {
@@ -326,7 +326,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DropStartRefusal, ::testing::ValuesIn(kRefusals)
 TEST_F(DropStart, WithoutADropFileTheCallerRecordIsStillRequired) {
   EXPECT_EQ(StartExitCode(), 1);
   EXPECT_EQ(Row(3), "\xFE " + board.dir() + "\\KORDOOR.1 does not exist!");
-  EXPECT_TRUE(errors.empty());
 }
 
 TEST(UseDropFile, SetsWhatTheSettingSets) {

@@ -32,9 +32,6 @@ class Dos {
   std::function<void()> before_runtime_error;
   // Writes one line on the local console (the run-time error's message).
   std::function<void(std::string_view)> console_line;
-  // Writes one line on standard error after the program's name: a refusal the sysop
-  // reads in the board's log when the door has no terminal.
-  std::function<void(std::string_view)> error_line;
 };
 
 }  // namespace dos
