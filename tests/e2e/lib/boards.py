@@ -30,11 +30,16 @@ def listen(work, name):
     server = socket.socket()
     server.bind(("127.0.0.1", 0))
     server.listen(8)
-    with open(os.path.join(work, name + ".port.tmp"), "w") as f:
-        f.write(str(server.getsockname()[1]))
-    os.rename(os.path.join(work, name + ".port.tmp"), os.path.join(work, name + ".port"))
+    write_whole(os.path.join(work, name + ".port"), str(server.getsockname()[1]))
     server.settimeout(DEADLINE_S)
     return server
+
+
+def write_whole(path, text):
+    """Writes the file so that it is there only with its content."""
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.rename(path + ".tmp", path)
 
 
 def door32(work, name, node, door):
@@ -50,8 +55,7 @@ def door32(work, name, node, door):
         f.write("".join(line + "\r\n" for line in lines))
     rc = subprocess.call(door + ["--dropfile", drop], pass_fds=(fd,))
     conn.close()
-    with open(os.path.join(work, name + ".rc"), "w") as f:
-        f.write(f"{rc}\n")
+    write_whole(os.path.join(work, name + ".rc"), f"{rc}\n")
 
 
 def systemd(work, name, calls, command):
@@ -65,12 +69,11 @@ def systemd(work, name, calls, command):
         def on_three(fd=conn.fileno()):
             os.dup2(fd, 3)
 
-        doors.append(subprocess.Popen(command, env=env, preexec_fn=on_three, close_fds=True))
+        doors.append(subprocess.Popen(command, env=env, preexec_fn=on_three, pass_fds=(3,)))
         conn.close()
     server.close()
     codes = [str(d.wait()) for d in doors]
-    with open(os.path.join(work, name + ".rc"), "w") as f:
-        f.write("\n".join(codes) + "\n")
+    write_whole(os.path.join(work, name + ".rc"), "\n".join(codes) + "\n")
 
 
 def stdio(work, name, reason, door):
@@ -100,8 +103,7 @@ def stdio(work, name, reason, door):
     with open(raw_path, "wb") as f:
         f.write(raw)
     rc = child.wait(timeout=DEADLINE_S)
-    with open(os.path.join(work, name + ".rc"), "w") as f:
-        f.write(f"{rc}\n")
+    write_whole(os.path.join(work, name + ".rc"), f"{rc}\n")
 
 
 if __name__ == "__main__":
