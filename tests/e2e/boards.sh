@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The pager started the way each kind of board of today starts a door, from a drop file:
+# The pager started from a drop file, the way each kind of board of today starts a door.
 #  1. DOOR32.SYS with link type 2 and the caller's socket inherited (the caller Debian's
 #     telnet under expect), given with --dropfile and no node on the command line;
 #  2. DOOR.SYS (LF line ends) on a board that runs doors on stdio, with no caller record;

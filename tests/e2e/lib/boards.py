@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Plays the board for the whole-program checks of the drop-file start: it answers the
-caller's connection and starts the door the way each kind of board does.
+"""Plays the board for the drop-file checks: answers the caller and starts the door.
+
+It answers the caller's connection and starts the door the way each kind of board does.
 
   boards.py door32 WORK NAME NODE -- DOOR...
       listens on a loopback port (written to WORK/NAME.port), accepts one call, writes
