@@ -5,7 +5,8 @@
 #  2. DOOR.SYS (LF line ends) on a board that runs doors on stdio, with no caller record;
 #  3. DORINFO1.DEF naming COM0: a local node, the sysop typing;
 #  4. a socket unit with Accept=yes: contrib/systemd's node picker on each connection's
-#     descriptor, two callers on two nodes at once and a third turned away.
+#     descriptor, two callers on two nodes at once and a third turned away; and the same
+#     picker under inetd, the connection on its standard input and output.
 # Each goes through the title, a reason and the page: the caller's exact bytes, NODE.n
 # and the exit code. Then bad drop files, started with no terminal and standard input
 # closed: one line on standard error, exit 1, nothing written; and files that are
@@ -162,6 +163,31 @@ for n in 1 2; do
   [ "$(node_status $n)" = 6 ] || fail "unit: NODE.$n holds $(node_status $n) at the end"
   [ "$(node_name $n)" = "Telnet Guest" ] || fail "unit: NODE.$n names $(node_name $n)"
 done
+
+# 4b. inetd: the connection is the node picker's standard input and output (socat execs
+# it on the socket, as inetd does); the door's lines for the sysop go to the calls log.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+env KORVEX="$board" DOORKIT_DOOR="$pager" DOORKIT_NODES=2 DOORKIT_CALLS="$work/inetd" \
+  DOORKIT_CALLER="Inetd Guest" DOORKIT_LOCAL=none DOORKIT_SOUND=none \
+  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \
+  "EXEC:$root/contrib/systemd/doorkit-telnet-node,nofork" &
+inetd_pid=$!
+pids+=($inetd_pid)
+for _ in $(seq 200); do
+  grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp && break
+  sleep 0.05
+done
+telnet_call inetd "$port" 1 "inetd works"
+touch "$work/inetd.raw.go"
+wait "${pids[-1]}" || fail "inetd: the caller's session failed"
+rc=0
+wait "$inetd_pid" || rc=$?
+[ "$rc" = 0 ] || fail "inetd: exit code $rc"
+$check caller "$work/inetd.raw" "$sysop" "inetd works" full || fail "inetd: the caller's bytes"
+[ "$(node_status 1)" = 6 ] || fail "inetd: NODE.1 holds $(node_status 1) at the end"
+[ "$(node_name 1)" = "Inetd Guest" ] || fail "inetd: NODE.1 names $(node_name 1)"
+[ -e "$work/inetd/doorkit-telnet.log" ] && [ ! -s "$work/inetd/doorkit-telnet.log" ] ||
+  fail "inetd: the log holds '$(cat "$work/inetd/doorkit-telnet.log" 2> /dev/null)'"
 
 # 5. Bad drop files, with no terminal and standard input closed.
 snapshot() { (cd "$work" && find board drops -type f -print0 | sort -z | xargs -0 sha1sum); }
