@@ -140,7 +140,7 @@ sed -n 10p "$work/local.dump" | grep -qF "ChAt REASON: from the console" ||
 # 4. Socket activation: each connection's socket on descriptor 3, a node of its own.
 $boards systemd "$work" unit 3 -- env KORVEX="$board" DOORKIT_DOOR="$pager" DOORKIT_NODES=2 \
   DOORKIT_CALLS="$work/calls" DOORKIT_CALLER="Telnet Guest" DOORKIT_LOCAL=none \
-  DOORKIT_SOUND=none "$root/contrib/systemd/doorkit-telnet-node" &
+  DOORKIT_SOUND=none "$root/contrib/systemd/doorkit-telnet-node" 2> "$work/unit.err" &
 board_pid=$!
 pids+=($board_pid)
 wait_file "$work/unit.port"
@@ -157,6 +157,8 @@ wait "$first" || fail "unit: the first caller's session failed"
 wait "$second" || fail "unit: the second caller's session failed"
 wait "$board_pid" || fail "unit: the socket unit failed"
 [ "$(cat "$work/unit.rc" | tr '\n' ' ')" = "0 0 1 " ] || fail "unit: exit codes $(cat "$work/unit.rc")"
+[ "$(cat "$work/unit.err")" = "doorkit-telnet-node: all 2 nodes are busy; call from 127.0.0.1 turned away" ] ||
+  fail "unit: the journal holds '$(cat "$work/unit.err")'"
 $check caller "$work/unit1.raw" "$sysop" "first line" full || fail "unit: the first caller's bytes"
 $check caller "$work/unit2.raw" "$sysop" "second line" full || fail "unit: the second caller's bytes"
 for n in 1 2; do
@@ -220,11 +222,12 @@ door32 0 0 0 Board 1 "Ann Caller" ann 10 30 1 1
 refused "$drop line 11: node 1 does not agree with node 2 on the command line" "$pager" 2
 
 # Accepted: LF line ends, and a name longer than the record holds, cut to its 30.
+# The file is given as --dropfile=PATH; the sysop's keys stop the page at once.
 accepted() {
   local want_name=$1 rc=0
   printf 'hi\rx' > "$work/keys"
-  setsid -w env KORVEX="$board" DOORKIT_DROPFILE="$drop" DOORKIT_LOCAL="keys:$work/keys" \
-    DOORKIT_SOUND=none timeout 30 "$pager" 1 < /dev/null > /dev/null 2> "$work/accepted.err" || rc=$?
+  setsid -w env KORVEX="$board" DOORKIT_LOCAL="keys:$work/keys" DOORKIT_SOUND=none \
+    timeout 30 "$pager" --dropfile="$drop" 1 < /dev/null > /dev/null 2> "$work/accepted.err" || rc=$?
   [ "$rc" = 0 ] || fail "accepted '$want_name': exit code $rc: $(cat "$work/accepted.err")"
   [ "$(node_name 1)" = "$want_name" ] || fail "accepted: NODE.1 names '$(node_name 1)'"
 }
