@@ -81,6 +81,30 @@ void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   if (!error.empty()) Refuse(run, path, drop.handle_line, error);
 }
 
+// The caller record as loaded (`had_record` false: there was none) with the file's fields
+// over it, and the configuration's line.
+void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
+  DoorInfo& info = run.info;
+  if (!had_record) {
+    info.Clear();
+    info.SetBool(DoorInfo::kSysopAvailable, true);
+    info.SetBool(DoorInfo::kStatusBarShown, true);
+    info.SetU8(DoorInfo::kLanguage, 1);  // the board's first string table and text directory
+  }
+  info.SetStr(DoorInfo::kUserName, 30, drop.name);
+  info.SetStr(DoorInfo::kRealName, 30, drop.name);
+  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, 30, drop.location);
+  info.SetU8(DoorInfo::kSecurity, drop.security);
+  info.SetSecondsLeft(drop.seconds_left);
+  info.SetStr(DoorInfo::kGraphicsMode, 3, drop.ansi ? "ANS" : "ASC");
+  if (drop.page_length) info.SetU8(DoorInfo::kPageLength, *drop.page_length);
+  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
+  // The caller's minutes count from the door's start.
+  info.SetStr(DoorInfo::kEnterTime, 8, text::TimeStr(run.machine.Now()).view());
+  info.SetBool(DoorInfo::kLocalOnly, drop.link == DropLink::kLocal);
+  LayLineOver(run, drop);
+}
+
 }  // namespace
 
 void UseDropFile(dos::Dos& dos, std::string_view path) {
@@ -102,28 +126,6 @@ void CheckDropNode(DoorRun& run, const DropFile& drop, int command_line_node) {
   Refuse(run, run.dos.GetEnv(kDropFileSetting), drop.node_line,
          "node " + std::to_string(drop.node) + " does not agree with node " +
              std::to_string(command_line_node) + " on the command line");
-}
-
-void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
-  DoorInfo& info = run.info;
-  if (!had_record) {
-    info.Clear();
-    info.SetBool(DoorInfo::kSysopAvailable, true);
-    info.SetBool(DoorInfo::kStatusBarShown, true);
-    info.SetU8(DoorInfo::kLanguage, 1);  // the board's first string table and text directory
-  }
-  info.SetStr(DoorInfo::kUserName, 30, drop.name);
-  info.SetStr(DoorInfo::kRealName, 30, drop.name);
-  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, 30, drop.location);
-  info.SetU8(DoorInfo::kSecurity, drop.security);
-  info.SetSecondsLeft(drop.seconds_left);
-  info.SetStr(DoorInfo::kGraphicsMode, 3, drop.ansi ? "ANS" : "ASC");
-  if (drop.page_length) info.SetU8(DoorInfo::kPageLength, *drop.page_length);
-  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
-  // The caller's minutes count from the door's start.
-  info.SetStr(DoorInfo::kEnterTime, 8, text::TimeStr(run.machine.Now()).view());
-  info.SetBool(DoorInfo::kLocalOnly, drop.link == DropLink::kLocal);
-  LayLineOver(run, drop);
 }
 
 void StartFromDropFile(DoorRun& run, const DropFile& drop, bool had_record) {

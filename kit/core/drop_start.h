@@ -32,7 +32,4 @@ void CheckDropNode(DoorRun& run, const DropFile& drop, int command_line_node);
 // that is not an open descriptor ends the door before anything reaches the caller.
 void StartFromDropFile(DoorRun& run, const DropFile& drop, bool had_record);
 
-// The fields laid over, without the line's attachment (for StartFromDropFile and tests).
-void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record);
-
 }  // namespace kit
