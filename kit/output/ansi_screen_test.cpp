@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kit/testing/test_door.h"
+#include "platform/testing/screen_text.h"
 
 namespace kit {
 namespace {
@@ -30,8 +31,7 @@ class AnsiScreen : public ::testing::Test {
   pc::TextVideo& video() { return door.machine.video; }
   // The characters of a screen row, trailing spaces removed.
   std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= 80; ++col) s += static_cast<char>(video().Char(col, row));
+    std::string s = pc::testing::RowCells(video(), row);
     return s.erase(s.find_last_not_of(' ') + 1);
   }
   std::uint8_t Attr(int col, int row) { return video().Attr(col, row); }

@@ -8,6 +8,7 @@
 
 #include "kit/core/event_text.h"
 #include "kit/testing/test_door.h"
+#include "platform/testing/screen_text.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -40,11 +41,7 @@ class StatusBar : public ::testing::Test {
 
   pc::Console& console() { return door.machine.console; }
   pc::TextVideo& video() { return door.machine.video; }
-  std::string Row(int row) {
-    std::string s;
-    for (int col = 1; col <= 80; ++col) s += static_cast<char>(video().Char(col, row));
-    return s;
-  }
+  std::string Row(int row) { return pc::testing::RowCells(video(), row); }
   std::vector<std::uint8_t> Attrs(int row) {
     std::vector<std::uint8_t> a;
     for (int col = 1; col <= 80; ++col) a.push_back(video().Attr(col, row));
