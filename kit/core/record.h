@@ -119,6 +119,8 @@ class Record {
     return text::Str(std::string_view(reinterpret_cast<const char*>(bytes_.data() + at + 1), len));
   }
   text::Str Str(const Field& f) const { return Str(f.offset, f.capacity); }
+  // A named field's capacity is its declaration's, never a second figure at the call.
+  text::Str Str(const Field& f, std::size_t cap) const = delete;
   // Writes the text cut to `cap`; the unused bytes of the field become 0.
   void SetStr(std::size_t at, std::size_t cap, std::string_view v) {
     if (at >= N) return;
@@ -129,6 +131,7 @@ class Record {
     std::memcpy(bytes_.data() + at + 1, v.data(), len);
   }
   void SetStr(const Field& f, std::string_view v) { SetStr(f.offset, f.capacity, v); }
+  void SetStr(const Field& f, std::size_t cap, std::string_view v) = delete;
 
  private:
   // The capacity that fits between the length byte at `at` and the end of the record.

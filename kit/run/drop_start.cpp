@@ -91,16 +91,16 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
     info.SetBool(DoorInfo::kStatusBarShown, true);
     info.SetU8(DoorInfo::kLanguage, 1);  // the board's first string table and text directory
   }
-  info.SetStr(DoorInfo::kUserName, 30, drop.name);
-  info.SetStr(DoorInfo::kRealName, 30, drop.name);
-  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, 30, drop.location);
+  info.SetStr(DoorInfo::kUserName, drop.name);
+  info.SetStr(DoorInfo::kRealName, drop.name);
+  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, drop.location);
   info.SetU8(DoorInfo::kSecurity, drop.security);
   info.SetSecondsLeft(drop.seconds_left);
-  info.SetStr(DoorInfo::kGraphicsMode, 3, drop.ansi ? "ANS" : "ASC");
+  info.SetStr(DoorInfo::kGraphicsMode, drop.ansi ? "ANS" : "ASC");
   if (drop.page_length) info.SetU8(DoorInfo::kPageLength, *drop.page_length);
   info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
   // The caller's minutes count from the door's start.
-  info.SetStr(DoorInfo::kEnterTime, 8, text::TimeStr(run.machine.Now()).view());
+  info.SetStr(DoorInfo::kEnterTime, text::TimeStr(run.machine.Now()).view());
   info.SetBool(DoorInfo::kLocalOnly, drop.link == DropLink::kLocal);
   LayLineOver(run, drop);
 }

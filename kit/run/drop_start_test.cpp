@@ -44,9 +44,9 @@ class DropStart : public ::testing::Test {
   DropStart() {
     door.dos.env["KORVEX"] = board.dir();
     door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, 255, board.dir());
-    config.SetStr(BoardConfig::kStringDir, 60, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, 121, board.dir());
+    config.SetStr(BoardConfig::kSystemDir, board.dir());
+    config.SetStr(BoardConfig::kStringDir, board.dir());
+    config.SetStr(BoardConfig::kCaptureDir, board.dir());
     config.SetBool(BoardConfig::kLines25, true);
     config.SetU8(BoardConfig::kDriverKind, 2);
     config.SetU8(BoardConfig::kComPort, 3);
@@ -109,11 +109,11 @@ TEST_F(DropStart, Door32OnALocalNodeNeedsNoCallerRecordAndWritesNothing) {
 
 TEST_F(DropStart, TheBoardsCallerRecordIsTheTemplate) {
   DoorInfo record;
-  record.SetStr(DoorInfo::kUserName, 30, "Last Caller");
-  record.SetStr(DoorInfo::kUserLocation, 30, "Port Ellis");
-  record.SetStr(DoorInfo::kAccessGroup, 3, "A");
+  record.SetStr(DoorInfo::kUserName, "Last Caller");
+  record.SetStr(DoorInfo::kUserLocation, "Port Ellis");
+  record.SetStr(DoorInfo::kAccessGroup, "A");
   record.SetI32(DoorInfo::kConference, 4);
-  record.SetStr(DoorInfo::kEnterTime, 8, "01:02:03");
+  record.SetStr(DoorInfo::kEnterTime, "01:02:03");
   record.SetU8(DoorInfo::kLanguage, 2);
   record.SetBool(DoorInfo::kSysopAvailable, false);
   record.SetBool(DoorInfo::kLocalOnly, true);
