@@ -51,15 +51,15 @@ bool WaitForStatus(DoorRun& run, std::uint16_t reg, std::uint8_t bit, std::uint3
 // CTS and then the transmitter. A line that stays blocked for the whole wait loses the
 // byte; while it stays blocked, later bytes are dropped at once instead of each waiting.
 bool WaitForRoom(DoorRun& run) {
-  std::uint32_t wait_ms = run.uart.sendStalled ? 0 : kUartSendWaitMs;
+  std::uint32_t wait_ms = run.uart.send_stalled ? 0 : kUartSendWaitMs;
   bool room = WaitForStatus(run, kUartModemStatus, kMsrCts, wait_ms) &&
               WaitForStatus(run, kUartLineStatus, kLsrTransmitterEmpty, wait_ms);
   if (room) {
-    run.uart.sendStalled = false;
+    run.uart.send_stalled = false;
     return true;
   }
   bool carrier = In(run, kUartModemStatus) & kMsrCarrier;
-  run.uart.sendStalled = carrier;
+  run.uart.send_stalled = carrier;
   return !carrier;  // without carrier the byte goes out and is lost with the line
 }
 
@@ -67,12 +67,12 @@ bool WaitForRoom(DoorRun& run) {
 // XON that can never be read (it waits behind a full ring the door does not drain while
 // it sends) must not hold the door for ever.
 void WaitWhileXoff(DoorRun& run) {
-  if (!run.uart.xoffHeld) return;
+  if (!run.uart.xoff_held) return;
   dos::Clock& clock = run.machine.clock();
   double start = clock.MonotonicMs();
-  while (run.uart.xoffHeld && UartCarrier(run)) {
+  while (run.uart.xoff_held && UartCarrier(run)) {
     if (clock.MonotonicMs() - start >= kUartXoffWaitMs) {
-      run.uart.xoffHeld = false;
+      run.uart.xoff_held = false;
       return;
     }
     run.machine.DelayMs(1);
@@ -116,21 +116,21 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
   }
   if (standard) run.machine.serial.PlaceUart(port, u.base, u.irq);
 
-  u.savedLcr = In(run, kUartLineControl);
+  u.saved_lcr = In(run, kUartLineControl);
   Out(run, kUartLineControl, UartLineControl(dataBits, parity, stopBits));
 
   pc::InterruptVectors& vectors = run.machine.vectors;
-  u.savedVector = vectors.Get(u.vector);
+  u.saved_vector = vectors.Get(u.vector);
   vectors.Set(u.vector, pc::InterruptHandler{&UartReceiveInterrupt, &run});
 
   Cpu(run).DisableInterrupts();
   Out(run, kUartLineControl, In(run, kUartLineControl) & kWithoutDlab);
   In(run, kUartLineStatus);
   In(run, kUartData);
-  u.savedPicMask = Ports(run).In(kPicMaskPort);
+  u.saved_pic_mask = Ports(run).In(kPicMaskPort);
   std::uint8_t irq_bit = u.irq < 8 ? static_cast<std::uint8_t>(1u << u.irq) : 0;
-  Ports(run).Out(kPicMaskPort, u.savedPicMask & static_cast<std::uint8_t>(~irq_bit));
-  u.savedIer = In(run, kUartInterruptEnable);
+  Ports(run).Out(kPicMaskPort, u.saved_pic_mask & static_cast<std::uint8_t>(~irq_bit));
+  u.saved_ier = In(run, kUartInterruptEnable);
   Out(run, kUartInterruptEnable, kIerReceivedData);
   Out(run, kUartModemControl, In(run, kUartModemControl) | kMcrOut2);
   Cpu(run).EnableInterrupts();
@@ -150,11 +150,11 @@ void UartClose(DoorRun& run) {
   UartDriverState& u = run.uart;
   if (!u.open) return;
   Cpu(run).DisableInterrupts();
-  Out(run, kUartInterruptEnable, u.savedIer);
-  Out(run, kUartLineControl, u.savedLcr);
-  Ports(run).Out(kPicMaskPort, u.savedPicMask);
+  Out(run, kUartInterruptEnable, u.saved_ier);
+  Out(run, kUartLineControl, u.saved_lcr);
+  Ports(run).Out(kPicMaskPort, u.saved_pic_mask);
   Cpu(run).EnableInterrupts();
-  run.machine.vectors.Set(u.vector, u.savedVector);
+  run.machine.vectors.Set(u.vector, u.saved_vector);
   u.open = false;
 }
 
@@ -211,11 +211,11 @@ void UartReceiveInterrupt(void* context, pc::Registers&) {
   if (u.count < UartDriverState::kRingCapacity) {
     std::uint8_t b = In(run, kUartData);
     if (b == kXoff) {
-      u.xoffHeld = true;
+      u.xoff_held = true;
     } else if (b == kXon) {
-      u.xoffHeld = false;
+      u.xoff_held = false;
     } else {
-      u.xoffHeld = false;
+      u.xoff_held = false;
       u.ring[u.head] = b;
       u.head = u.head >= UartDriverState::kRingLast ? 0 : static_cast<std::uint16_t>(u.head + 1);
       ++u.count;

@@ -74,9 +74,9 @@ TEST(UartOpen, WritesTheRegistersInOrderAndCloseBringsTheSavedOnesBack) {
   EXPECT_EQ(door.machine.serial.pic().mask(), 0xA8);
   EXPECT_NE(door.machine.serial.vectors().Get(0x0C), before);
   EXPECT_TRUE(door.run.uart.open);
-  EXPECT_EQ(door.run.uart.savedLcr, 0x1A);
-  EXPECT_EQ(door.run.uart.savedIer, 0x00);
-  EXPECT_EQ(door.run.uart.savedPicMask, 0xB8);
+  EXPECT_EQ(door.run.uart.saved_lcr, 0x1A);
+  EXPECT_EQ(door.run.uart.saved_ier, 0x00);
+  EXPECT_EQ(door.run.uart.saved_pic_mask, 0xB8);
 
   log.lines.clear();
   ComClose(door.run);
@@ -97,9 +97,9 @@ TEST(UartOpen, ReopeningClosesFirstSoTheOldestSavedValuesSurvive) {
   std::uint8_t mask = door.machine.serial.pic().mask();
   OpenComm(door.run);
   OpenComm(door.run);
-  EXPECT_EQ(door.run.uart.savedLcr, 0x1A);
-  EXPECT_EQ(door.run.uart.savedPicMask, mask);
-  EXPECT_EQ(door.run.uart.savedVector, before);
+  EXPECT_EQ(door.run.uart.saved_lcr, 0x1A);
+  EXPECT_EQ(door.run.uart.saved_pic_mask, mask);
+  EXPECT_EQ(door.run.uart.saved_vector, before);
   ComClose(door.run);
   EXPECT_EQ(Reg(door, UartRegister::kLineControl), 0x1A);
   EXPECT_EQ(door.machine.serial.vectors().Get(0x0C), before);
@@ -208,13 +208,13 @@ TEST(UartReceiveInterrupt, RingIndicesRunOver8193Slots) {
 TEST(UartReceiveInterrupt, XonAndXoffNeverReachInput) {
   SerialDoor door;
   door.Feed("a\x13");
-  EXPECT_TRUE(door.run.uart.xoffHeld);
+  EXPECT_TRUE(door.run.uart.xoff_held);
   door.Feed("b");  // any other byte ends the hold
-  EXPECT_FALSE(door.run.uart.xoffHeld);
+  EXPECT_FALSE(door.run.uart.xoff_held);
   door.Feed(
       "\x13\x11"
       "c\x11");
-  EXPECT_FALSE(door.run.uart.xoffHeld);
+  EXPECT_FALSE(door.run.uart.xoff_held);
   std::string got;
   while (ComCharReady(door.run)) got.push_back(static_cast<char>(ComReadChar(door.run)));
   EXPECT_EQ(got, "abc");
@@ -258,7 +258,7 @@ TEST(UartSendChar, XoffHoldEndsWhenCarrierGoesAndTheByteIsSent) {
   ComSendText(door.run, "x");
   EXPECT_EQ(door.Wire(), "x");
   EXPECT_EQ(door.clock.elapsed_ms(), 700u);
-  EXPECT_TRUE(door.run.uart.xoffHeld);
+  EXPECT_TRUE(door.run.uart.xoff_held);
 }
 
 // An XON that never comes (a stray Ctrl-S, or an XON lost on the way) must not hold the
@@ -266,13 +266,13 @@ TEST(UartSendChar, XoffHoldEndsWhenCarrierGoesAndTheByteIsSent) {
 TEST(UartSendChar, XoffWithoutXonEndsAfterTheBound) {
   SerialDoor door;
   door.Feed("\x13");
-  ASSERT_TRUE(door.run.uart.xoffHeld);
+  ASSERT_TRUE(door.run.uart.xoff_held);
   ComSendText(door.run, "go");
   EXPECT_EQ(door.Wire(), "go");
   EXPECT_EQ(door.clock.elapsed_ms(), kUartXoffWaitMs);  // one wait, then the rest at once
-  EXPECT_FALSE(door.run.uart.xoffHeld);
+  EXPECT_FALSE(door.run.uart.xoff_held);
   door.Feed("\x13");  // a new XOFF holds again
-  EXPECT_TRUE(door.run.uart.xoffHeld);
+  EXPECT_TRUE(door.run.uart.xoff_held);
 }
 
 // The byte that fills the ring ends a hold, so a full ring never holds the door; the XON
@@ -281,7 +281,7 @@ TEST(UartSendChar, FullRingNeverLeavesTheSenderHeld) {
   SerialDoor door;
   door.Feed("\x13" + std::string(8192, 'q') + "\x11");
   ASSERT_EQ(door.run.uart.count, 8192);
-  EXPECT_FALSE(door.run.uart.xoffHeld);
+  EXPECT_FALSE(door.run.uart.xoff_held);
   ComSendText(door.run, "go");
   EXPECT_EQ(door.Wire(), "go");
   EXPECT_EQ(door.clock.elapsed_ms(), 0u);

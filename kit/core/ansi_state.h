@@ -15,8 +15,8 @@ struct AnsiState {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
-  std::int16_t savedRow = -1;
-  std::int16_t savedColumn = -1;
+  std::int16_t saved_row = -1;
+  std::int16_t saved_column = -1;
 };
 
 }  // namespace kit

@@ -22,14 +22,14 @@ struct UartDriverState {
   std::uint16_t head = 0;   // next slot the interrupt handler writes
   std::uint16_t tail = 0;   // next slot the reader takes
   std::uint16_t count = 0;  // bytes in the ring
-  bool xoffHeld = false;    // the caller sent XOFF; sending is held
+  bool xoff_held = false;   // the caller sent XOFF; sending is held
   // A byte found the line blocked for the whole wait and was dropped; while the line
   // stays blocked the next bytes are dropped without waiting again.
-  bool sendStalled = false;
-  std::uint8_t savedLcr = 0;
-  std::uint8_t savedIer = 0;
-  std::uint8_t savedPicMask = 0;
-  pc::InterruptHandler savedVector{};
+  bool send_stalled = false;
+  std::uint8_t saved_lcr = 0;
+  std::uint8_t saved_ier = 0;
+  std::uint8_t saved_pic_mask = 0;
+  pc::InterruptHandler saved_vector{};
 };
 
 }  // namespace kit

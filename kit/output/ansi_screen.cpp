@@ -149,15 +149,15 @@ void SelectRendition(DoorRun& run, std::uint8_t final_char) {
 }
 
 void SaveCursor(DoorRun& run, std::uint8_t) {
-  run.ansi.savedRow = static_cast<std::int16_t>(Con(run).WhereY());
-  run.ansi.savedColumn = static_cast<std::int16_t>(Con(run).WhereX());
+  run.ansi.saved_row = static_cast<std::int16_t>(Con(run).WhereY());
+  run.ansi.saved_column = static_cast<std::int16_t>(Con(run).WhereX());
 }
 
 // Each save serves one restore.
 void RestoreCursor(DoorRun& run, std::uint8_t) {
   AnsiState& a = run.ansi;
-  if (a.savedRow != -1) Con(run).GotoXY(a.savedColumn, a.savedRow);
-  a.savedRow = a.savedColumn = -1;
+  if (a.saved_row != -1) Con(run).GotoXY(a.saved_column, a.saved_row);
+  a.saved_row = a.saved_column = -1;
 }
 
 using Command = void (*)(DoorRun&, std::uint8_t final_char);

@@ -367,14 +367,14 @@ TEST(AnsiReset, RestoresTheStartValues) {
   a.foreground = 12;
   a.background = 3;
   a.changed = a.bold = a.blink = a.reverse = true;
-  a.savedRow = a.savedColumn = 4;
+  a.saved_row = a.saved_column = 4;
   AnsiReset(door.run);
   EXPECT_TRUE(a.pendingSequence.empty());
   EXPECT_EQ(a.foreground, 7);
   EXPECT_EQ(a.background, 0);
   EXPECT_FALSE(a.changed || a.bold || a.blink || a.reverse);
-  EXPECT_EQ(a.savedRow, -1);
-  EXPECT_EQ(a.savedColumn, -1);
+  EXPECT_EQ(a.saved_row, -1);
+  EXPECT_EQ(a.saved_column, -1);
 }
 
 TEST(AnsiNextParam, TakesFieldsOffTheFront) {

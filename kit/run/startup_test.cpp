@@ -234,7 +234,7 @@ TEST_F(Startup, StateStartsAtItsStartValues) {
   EXPECT_TRUE(door.run.object->block1 && door.run.object->block2 && door.run.object->block3 &&
               door.run.object->block4);
   EXPECT_EQ(door.run.ansi.foreground, 7);
-  EXPECT_EQ(door.run.ansi.savedRow, -1);
+  EXPECT_EQ(door.run.ansi.saved_row, -1);
 }
 
 TEST_F(Startup, StartPageIsClampedTo1Through9) {
