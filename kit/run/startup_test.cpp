@@ -8,6 +8,9 @@
 #include "kit/core/node_status.h"
 #include "kit/core/node_status_file.h"
 #include "kit/core/string_table.h"
+#include "kit/input/input.h"
+#include "kit/supervision/watchdog.h"
+#include "kit/sysop/sysop_keys.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
@@ -235,6 +238,23 @@ TEST_F(Startup, StateStartsAtItsStartValues) {
               door.run.object->block4);
   EXPECT_EQ(door.run.ansi.foreground, 7);
   EXPECT_EQ(door.run.ansi.saved_row, -1);
+}
+
+// The prompts' key readers, the watch and the sysop-key dispatch are the kit's own once
+// the door has started, whatever the run held before; the UART driver starts closed.
+TEST_F(Startup, ConnectsTheRunsHooksAndStartsTheUartDriverClosed) {
+  WriteBoard();
+  door.run.hooks = DoorHooks{};
+  door.run.uart.open = true;
+  door.run.uart.count = 5;
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.hooks.get_key, &GetKey);
+  EXPECT_EQ(door.run.hooks.input_field, &InputField);
+  EXPECT_EQ(door.run.hooks.check_time_left, &CheckTimeLeft);
+  EXPECT_EQ(door.run.hooks.watchdog, &Watchdog);
+  EXPECT_EQ(door.run.hooks.sysop_key, &SysopKeyDispatch);
+  EXPECT_FALSE(door.run.uart.open);
+  EXPECT_EQ(door.run.uart.count, 0);
 }
 
 TEST_F(Startup, StartPageIsClampedTo1Through9) {
