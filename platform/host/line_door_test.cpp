@@ -11,8 +11,8 @@
 #include "kit/comm/uart_driver.h"
 #include "kit/testing/serial_door.h"
 #include "platform/host/line_fd.h"
-#include "platform/testing/line_test_util.h"
 #include "platform/host/telnet_filter.h"
+#include "platform/testing/line_test_util.h"
 
 namespace host {
 namespace {

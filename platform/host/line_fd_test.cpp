@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "platform/testing/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 #include "platform/host/utf8_filter.h"
+#include "platform/testing/line_test_util.h"
 
 namespace host {
 namespace {

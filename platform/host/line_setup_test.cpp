@@ -6,9 +6,9 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 
-#include "platform/testing/fake_clock.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_spec.h"
+#include "platform/testing/fake_clock.h"
 #include "platform/testing/line_test_util.h"
 
 namespace host {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/board_config.h"
-#include "kit/testing/board_dir_fixture.h"
 #include "kit/core/door_info.h"
+#include "kit/testing/board_dir_fixture.h"
 #include "tools/doorkit/board_file.h"
 
 namespace doorkit {
