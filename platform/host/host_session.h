@@ -23,7 +23,9 @@ using LineSetUp = std::function<std::unique_ptr<LineSetup>(
 class HostSession {
  public:
   // Reads every DOORKIT_* setting. A malformed one writes one line on standard error naming
-  // the variable and what is wrong, and the program ends with exit code 1.
+  // the variable and what is wrong, and the program ends with exit code 1. Every line the
+  // session writes on standard error starts with the program's name (argv[0] without its
+  // directory) and a colon.
   HostSession(int argc, char** argv, LineSetUp set_up_lines = SetUpLines);
   ~HostSession();
 
@@ -31,8 +33,9 @@ class HostSession {
   pc::Machine& machine();
 
   // Runs the program body and returns its exit code: 0 when the body returns, the code of
-  // a dos::ProgramExit otherwise. On every way out (normal end, ProgramExit, a signal,
-  // std::terminate) the terminal is restored and the screen dump written.
+  // a dos::ProgramExit otherwise, whose report then goes to standard error as one line. On
+  // every way out (normal end, ProgramExit, a signal, std::terminate) the terminal is
+  // restored and the screen dump written.
   int Run(const std::function<void()>& body);
 
  private:

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_fd.h"
@@ -18,9 +17,10 @@
 namespace host {
 namespace {
 
-[[noreturn]] void Malformed(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
-  dos::ExitProgram(1);
+// A value that is malformed, or names a line that cannot be had, ends the program before it
+// has done anything.
+[[noreturn]] void Refuse(const std::string& name, const std::string& what) {
+  dos::ExitProgram(1, name + ": " + what);
 }
 
 std::string Get(const std::map<std::string, std::string>& env, const std::string& name) {
@@ -103,8 +103,8 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
       line = TermiosLine::Open(spec.path, Filters(spec), error);
       break;
   }
-  // A server or device that is not there is a caller who is not there: no carrier.
-  if (!line) std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+  // A server or device that is not there cannot carry this call.
+  if (!line) Refuse(name, error);
   return line;
 }
 
@@ -116,7 +116,7 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
 
   std::string fossil = Get(env, "DOORKIT_FOSSIL");
   if (!fossil.empty() && fossil != "0" && fossil != "1") {
-    Malformed("DOORKIT_FOSSIL", "expected 1 or 0, not \"" + fossil + "\"");
+    Refuse("DOORKIT_FOSSIL", "expected 1 or 0, not \"" + fossil + "\"");
   }
   std::array<LineSpec, pc::SerialHardware::kComPorts> specs;
   for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
@@ -125,7 +125,7 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
     if (value.empty()) continue;
     std::string error;
     auto spec = ParseLineSpec(value, error);
-    if (!spec) Malformed(name, error);
+    if (!spec) Refuse(name, error);
     specs[com - 1] = *spec;
   }
 

@@ -56,6 +56,7 @@ class SerialHardware {
   // COM port n, from 1. A null line is "nothing attached".
   void AttachLine(int com, HostLine* line);
   HostLine& line(int com) { return *lines_[com - 1]; }
+  bool HasLine(int com) const { return lines_[com - 1] != &nothing_; }
   Uart8250& uart(int com) { return uarts_[com - 1]; }
   // The sysop sets the card's address and IRQ to match the configuration; here the
   // driver's open does it for the card of COM n, at the base and IRQ it will use.
