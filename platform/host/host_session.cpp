@@ -21,6 +21,7 @@
 #include "platform/host/sound_bell.h"
 #include "platform/host/sound_log.h"
 #include "platform/host/sound_wav.h"
+#include "platform/host/standard_descriptors.h"
 
 extern char** environ;
 
@@ -121,6 +122,7 @@ void GuardProcessExits() {
 }
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
+  KeepStandardDescriptorsOpen();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();

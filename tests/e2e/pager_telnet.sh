@@ -41,7 +41,7 @@ listening() { grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tc
 serve() {
   local name=$1 flags=$2
   local door="DOORKIT_COM1=stdio,telnet$flags DOORKIT_LOCAL=none DOORKIT_SOUND=log:$work/$name.log"
-  door+=" DOORKIT_SCREEN_DUMP=$work/$name.dump $root/scripts/run-sample $BUILD $board"
+  door+=" DOORKIT_SCREEN_DUMP=$work/$name.dump $root/scripts/run-sample $BUILD $board 2> $work/$name.err"
   door+="; echo \$? > $work/$name.rc"
   door=${door//,/\\,}
   socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "SYSTEM:${door//:/\\:}" &
@@ -86,6 +86,7 @@ $check caller "$work/page.raw" "$sysop" "the modem is acting up" full || fail "p
 [ "$(node_status)" = 6 ] || fail "page: NODE.1 holds $(node_status) at the end"
 window_row page 7 | grep -qF "ChAt REASON: the modem is acting up" || fail "page: the reason is not on the sysop's screen"
 [ "$(tones page)" = 48 ] || fail "page: $(tones page) tones"
+[ ! -s "$work/page.err" ] || fail "page: a normal end wrote on standard error: $(cat "$work/page.err")"
 
 # 2. A UTF-8 caller: the cross arrives as U+256B, the typed é as the PC's 82h; a key
 # during the animation stops it, with no closing message.
@@ -113,6 +114,7 @@ call gone hangup "half a reas"
 $check caller "$work/gone.raw" "$sysop" "half a reas" lost-prompt || fail "gone: the caller's screen"
 [ "$(node_status)" = 0 ] || fail "gone: NODE.1 holds $(node_status) after a lost carrier"
 grep -q "Lost carrier" "$work/gone.dump" || fail "gone: not the lost-carrier end"
+[ "$(cat "$work/gone.err")" = "pager: Lost carrier" ] || fail "gone: standard error: $(cat "$work/gone.err")"
 [ "$(tones gone)" = 0 ] || fail "gone: tones after a lost carrier"
 
 # 5. The caller hangs up during the animation: the paging ends there, the same way.
