@@ -31,7 +31,10 @@ std::string Get(const std::map<std::string, std::string>& env, const std::string
 // From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
 std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
   std::vector<std::unique_ptr<LineFilter>> filters;
-  if (spec.utf8) filters.push_back(std::make_unique<Utf8Filter>());
+  // On a telnet line the keys are the telnet filter's to fold, once.
+  if (spec.utf8)
+    filters.push_back(std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
+                                                               : Utf8Filter::Keys::kAsPc));
   if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
   return filters;
 }

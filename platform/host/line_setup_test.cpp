@@ -135,6 +135,36 @@ TEST(SetUpLines, InheritedDescriptorServesComPortAndFossilPort) {
   EXPECT_FALSE(rig.machine.serial.line(2).Carrier());  // detached again
 }
 
+// A terminal of today types "ab", Backspace (DEL), "c" and Enter (CR LF, then a stray LF);
+// a telnet line also answers the greeting's bytes, which are not what is checked here.
+TEST(SetUpLines, TodaysKeysBecomeAPcsOnTelnetAndUtf8LinesAndRawLinesKeepTheirBytes) {
+  struct Case {
+    const char* flags;
+    std::string door_gets;
+  } cases[] = {
+      {"",
+       "ab\x7f"
+       "c\r\n\n"},
+      {",raw",
+       "ab\x7f"
+       "c\r\n\n"},
+      {",utf8", "ab\bc\r\n"},
+      {",telnet", "ab\bc\r\n"},
+      {",telnet,utf8", "ab\bc\r\n"},  // folded once, not twice
+  };
+  for (const Case& c : cases) {
+    SocketPair s;
+    Rig rig;
+    auto lines =
+        SetUpLines(rig.machine, {{"DOORKIT_COM1", "fd:" + std::to_string(s.door()) + c.flags}});
+    WriteAll(s.far(),
+             "ab\x7f"
+             "c\r");
+    WriteAll(s.far(), "\n\n");
+    EXPECT_EQ(Drain(rig.machine.serial.line(1), c.door_gets.size()), c.door_gets) << c.flags;
+  }
+}
+
 TEST(SetUpLines, StdioIsTheCallersConnection) {
   SocketPair s;
   int saved_in = dup(0), saved_out = dup(1);
@@ -187,8 +217,8 @@ TEST(SetUpLines, DeviceThatDoesNotOpenRefusesTheStartAndLeavesNoLineAttached) {
   SocketPair s;
   Rig rig;
   std::string report;
-  const auto env = std::map<std::string, std::string>{{"DOORKIT_COM1", "fd:" + std::to_string(s.door())},
-                                                      {"DOORKIT_COM2", "/dev/no-such-modem"}};
+  const auto env = std::map<std::string, std::string>{
+      {"DOORKIT_COM1", "fd:" + std::to_string(s.door())}, {"DOORKIT_COM2", "/dev/no-such-modem"}};
   EXPECT_EQ(ExitCodeOf(rig, env, report), 1);
   EXPECT_EQ(report.find("DOORKIT_COM2: "), 0u) << report;
   EXPECT_FALSE(rig.machine.serial.HasLine(1));  // the line opened first is let go again

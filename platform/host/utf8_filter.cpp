@@ -3,6 +3,22 @@
 #include "text/cp437.h"
 
 namespace host {
+namespace {
+
+constexpr std::string_view kClearScreen = "\x1b[2J";
+constexpr std::string_view kCursorHome = "\x1b[H";
+
+}  // namespace
+
+void Utf8Filter::HomeAfterClear(char c, std::string& out) {
+  if (c != kClearScreen[clear_matched_]) {
+    clear_matched_ = c == kClearScreen[0] ? 1 : 0;
+    return;
+  }
+  if (++clear_matched_ < kClearScreen.size()) return;
+  out += kCursorHome;
+  clear_matched_ = 0;
+}
 
 void Utf8Filter::ToWire(std::string_view in, std::string& out) {
   for (char c : in) {
@@ -12,6 +28,15 @@ void Utf8Filter::ToWire(std::string_view in, std::string& out) {
     } else {
       text::AppendUtf8(out, text::Cp437ToUnicode(b));
     }
+    HomeAfterClear(c, out);
+  }
+}
+
+void Utf8Filter::Ascii(std::uint8_t b, std::string& to_door) {
+  if (keys_as_pc_) {
+    keys_.Push(b, to_door);
+  } else {
+    to_door.push_back(static_cast<char>(b));
   }
 }
 
@@ -36,7 +61,7 @@ void Utf8Filter::FromWire(std::string_view in, std::string& to_door, std::string
       to_door.push_back(kUnknown);
     }
     if (b < 0x80) {
-      to_door.push_back(c);
+      Ascii(b, to_door);
     } else if ((b & 0xE0) == 0xC0) {
       code_point_ = b & 0x1F, pending_ = 1, length_ = 2;
     } else if ((b & 0xF0) == 0xE0) {

@@ -4,7 +4,9 @@
 # shows. The caller gets the title screen byte for byte in ANSI, the echo of the typed
 # reason and the answers; the reason itself stays on the sysop's screen. A UTF-8 caller
 # (,utf8) sees the cross as U+256B and stops the paging with a key. A caller who hangs up
-# at the prompt or during the animation ends the door through the lost-carrier path.
+# at the prompt or during the animation ends the door through the lost-carrier path. A
+# caller whose client sends DEL for Backspace and CR LF for Enter corrects a typo and is
+# paged through all 48 frames.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -56,7 +58,8 @@ serve() {
 # One call: the caller acts out the scenario; `at_prompt` runs while the prompt waits.
 call() {
   local name=$1 scenario=$2 reason=$3
-  expect "$here/lib/pager_caller.exp" "$port" "$work/$name.raw" "$scenario" "$reason" &
+  HOME=${caller_home:-$HOME} expect "$here/lib/pager_caller.exp" "$port" "$work/$name.raw" \
+    "$scenario" "$reason" &
   local caller=$!
   for _ in $(seq 200); do
     [ -f "$work/$name.raw.prompt" ] && break
@@ -100,6 +103,19 @@ window_row utf8 7 | grep -qF "ChAt REASON: café au lait" || fail "utf8: the rea
 [ "$(tones utf8)" -ge "$frames" ] && [ "$(tones utf8)" -le $((frames + 2)) ] ||
   fail "utf8: $(tones utf8) tones for $frames frames"
 [ "$(node_status)" = 6 ] || fail "utf8: NODE.1 holds $(node_status)"
+
+# 2b. A caller on a terminal of today: Backspace arrives as DEL and Enter as CR LF (the
+# client's crlf toggle). The typo is taken back in the stored reason, and the LF after the
+# CR is no key that stops the paging.
+mkdir "$work/home"
+printf '127.0.0.1\n  toggle crlf\n' > "$work/home/.telnetrc"
+serve typo ""
+caller_home="$work/home" call typo typo "the modem is acting up"
+$check caller "$work/typo.raw" "$sysop" "the modem is acting up" full --typo ||
+  fail "typo: the caller's screen"
+window_row typo 7 | grep -qF "ChAt REASON: the modem is acting up" || fail "typo: the stored reason"
+[ "$(tones typo)" = 48 ] || fail "typo: $(tones typo) tones"
+[ "$(node_status)" = 6 ] || fail "typo: NODE.1 holds $(node_status)"
 
 # 3. An empty reason is refused: no paging.
 serve empty ""
