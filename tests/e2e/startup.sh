@@ -155,7 +155,8 @@ err=$("$doorkit" build "$work/bad.toml" 2>&1 > /dev/null) || rc=$?
 rc=0
 "$doorkit" show "$board/STRS1.1" > /dev/null 2>&1 || rc=$?
 [ "$rc" = 1 ] || fail "show of a string table: exit code $rc"
+# A command line it cannot take is a usage error: exit code 2, as Linux programs have it.
 rc=0
 "$doorkit" frobnicate > /dev/null 2>&1 || rc=$?
-[ "$rc" = 1 ] || fail "unknown command: exit code $rc"
+[ "$rc" = 2 ] || fail "unknown command: exit code $rc"
 echo "startup e2e ok"

@@ -1,0 +1,70 @@
+#include "platform/host/door_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr std::string_view kDropFileOption = "--dropfile";
+constexpr const char* kDropFileSetting = "DOORKIT_DROPFILE";
+
+std::string ProgramName(const char* argv0) {
+  std::string name = argv0 && *argv0 ? argv0 : "door";
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+bool LooksLikeOption(std::string_view arg) {
+  if (arg.size() > 2 && arg.starts_with("--")) return true;
+  return arg.size() >= 2 && arg[0] == '-' &&
+         ((arg[1] >= 'a' && arg[1] <= 'z') || (arg[1] >= 'A' && arg[1] <= 'Z'));
+}
+
+int UsageError(const std::string& name, const std::string& what) {
+  std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", name.c_str(), what.c_str(),
+               name.c_str());
+  return 2;
+}
+
+int Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::optional<int> TakeDoorOptions(int& argc, char** argv, const ProgramText& text) {
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+  int kept = argc > 0 ? 1 : 0;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (options_end || !LooksLikeOption(arg)) {
+      argv[kept++] = argv[i];
+    } else if (arg == "--help" || arg == "-h") {
+      return Print("Usage: " + name + " " + std::string(text.usage) + "\n" +
+                   std::string(text.help));
+    } else if (arg == "--version") {
+      return Print(name + " " + std::string(text.version) + "\n");
+    } else if (arg == kDropFileOption || arg.starts_with(std::string(kDropFileOption) + "=")) {
+      std::string_view path;
+      if (arg == kDropFileOption) {
+        if (i + 1 < argc) path = argv[++i];
+      } else {
+        path = arg.substr(kDropFileOption.size() + 1);
+      }
+      if (path.empty()) return UsageError(name, "option --dropfile needs a path");
+      setenv(kDropFileSetting, std::string(path).c_str(), 1);
+    } else {
+      return UsageError(name, "unknown option " + std::string(arg));
+    }
+  }
+  argc = kept;
+  argv[kept] = nullptr;
+  return std::nullopt;
+}
+
+}  // namespace host
