@@ -15,7 +15,8 @@ install(FILES ${man_dir}/doorkit-board.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man
 install(FILES ${man_dir}/doorkit-settings.7 DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 
 # The sample board's text files come from the tool that writes them (`doorkit init`), so
-# they are the ones a new board gets; its records, built for this directory, stay behind.
+# they are the ones a new board gets. What names the board's own directories stays behind:
+# board.toml, the records built from it and the conference list (CONFCFG.n).
 set(sample_dir ${CMAKE_BINARY_DIR}/sample-board)
 add_custom_command(
   OUTPUT ${sample_dir}/board.toml
@@ -28,6 +29,7 @@ install(
   DIRECTORY ${sample_dir}/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doorkit/sample-board
   PATTERN board.toml EXCLUDE
+  PATTERN CONFCFG.* EXCLUDE
   PATTERN CONFIG.* EXCLUDE
   PATTERN KORDOOR.* EXCLUDE
   PATTERN QZDOOR.* EXCLUDE
