@@ -4,16 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/program_name.h"
+
 namespace host {
 namespace {
 
 constexpr std::string_view kDropFileOption = "--dropfile";
 constexpr const char* kDropFileSetting = "DOORKIT_DROPFILE";
-
-std::string ProgramName(const char* argv0) {
-  std::string name = argv0 && *argv0 ? argv0 : "door";
-  return name.substr(name.find_last_of('/') + 1);
-}
 
 bool LooksLikeOption(std::string_view arg) {
   if (arg.size() > 2 && arg.starts_with("--")) return true;

@@ -16,6 +16,7 @@
 #include "platform/host/idle_wait_poll.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
+#include "platform/host/program_name.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/sound_alsa.h"
 #include "platform/host/sound_bell.h"
@@ -31,13 +32,7 @@ namespace {
 constexpr const char* kTtyPath = "/dev/tty";
 
 // The name the program was started by, for its lines on standard error.
-std::string program_name = "door";
-
-void SetProgramName(const char* argv0) {
-  if (!argv0 || !*argv0) return;
-  std::string name = argv0;
-  program_name = name.substr(name.find_last_of('/') + 1);
-}
+std::string program_name = ProgramName(nullptr);
 
 // Why the program ends, as one line on standard error: a board with no terminal keeps it
 // in its log.
@@ -143,7 +138,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
 }
 
 void Session::ReadSettings(int argc, char** argv) {
-  if (argc > 0) SetProgramName(argv[0]);
+  program_name = ProgramName(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
   dos.env = ReadEnvironment();
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
