@@ -1,4 +1,4 @@
-// The keys of today's terminals as a PC caller's terminal program sent them: DEL (7Fh),
+// The keys of today's terminals as a PC caller's terminal program sent them. DEL (7Fh),
 // which most terminals send for Backspace, is Backspace (08h); the line ends CR LF and
 // CR NUL are the one CR that Enter sent. Fed a byte at a time, so a line end split across
 // two reads is still one Enter. Used by the telnet and UTF-8 filters, never on a raw line.

@@ -1,6 +1,6 @@
-// The options of a door program, taken as Linux programs take them, before or among its
-// DOS-style parameters (NODE [QUICK]): --help and --version print on standard output and
-// end the program with exit code 0; --dropfile PATH (or --dropfile=PATH) sets
+// The options of a door program, taken as Linux programs take them. They stand before or
+// among its DOS-style parameters (NODE [QUICK]): --help and --version print on standard
+// output and end the program with exit code 0; --dropfile PATH (or --dropfile=PATH) sets
 // DOORKIT_DROPFILE for the run; any other word that starts with "--", or with "-" and a
 // letter, is an unknown option: one line on standard error, exit code 2. A word after
 // "--" is a parameter whatever it looks like, and "-1" is a (bad) node number, which the
