@@ -29,6 +29,18 @@ int Print(const std::string& text) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+bool IsDropFileOption(std::string_view arg) {
+  return arg == kDropFileOption ||
+         (arg.starts_with(kDropFileOption) && arg[kDropFileOption.size()] == '=');
+}
+
+// The path of --dropfile=PATH, or of --dropfile PATH (the next word, taken); empty when
+// there is none.
+std::string_view DropFilePath(std::string_view arg, int& i, int argc, char** argv) {
+  if (arg != kDropFileOption) return arg.substr(kDropFileOption.size() + 1);
+  return i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+}
+
 }  // namespace
 
 std::optional<int> TakeDoorOptions(int& argc, char** argv, const ProgramText& text) {
@@ -46,13 +58,8 @@ std::optional<int> TakeDoorOptions(int& argc, char** argv, const ProgramText& te
                    std::string(text.help));
     } else if (arg == "--version") {
       return Print(name + " " + std::string(text.version) + "\n");
-    } else if (arg == kDropFileOption || arg.starts_with(std::string(kDropFileOption) + "=")) {
-      std::string_view path;
-      if (arg == kDropFileOption) {
-        if (i + 1 < argc) path = argv[++i];
-      } else {
-        path = arg.substr(kDropFileOption.size() + 1);
-      }
+    } else if (IsDropFileOption(arg)) {
+      const std::string_view path = DropFilePath(arg, i, argc, argv);
       if (path.empty()) return UsageError(name, "option --dropfile needs a path");
       setenv(kDropFileSetting, std::string(path).c_str(), 1);
     } else {
