@@ -28,7 +28,7 @@ class Utf8Filter : public LineFilter {
 
  private:
   void Finish(std::string& to_door);
-  void Ascii(std::uint8_t b, std::string& to_door);
+  void Deliver(std::uint8_t b, std::string& to_door);
   void HomeAfterClear(char c, std::string& out);
 
   bool keys_as_pc_;

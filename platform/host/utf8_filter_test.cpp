@@ -81,6 +81,13 @@ TEST(Utf8Filter, DelIsBackspaceAndCrLfOrCrNulIsOneEnterAlsoWhenSplit) {
                                       "door 13 13 10"}));
 }
 
+// Only the byte right after CR makes a line end: a character between them does not.
+TEST(Utf8Filter, ACharacterBetweenCrAndLfKeepsTheLf) {
+  Utf8Filter f;
+  EXPECT_EQ(DoorLog(f, {"\r\u00E9\n", "\r\x80\n"}),
+            (std::vector<std::string>{"door 13 130 10", "door 13 ? 10"}));
+}
+
 TEST(Utf8Filter, BehindATelnetFilterTheKeysComeAsTheyWereSent) {
   Utf8Filter f(Utf8Filter::Keys::kAsSent);
   EXPECT_EQ(DoorLog(f, {std::string("a\x7f\r\n\r\0", 6)}),
