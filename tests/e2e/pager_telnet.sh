@@ -39,8 +39,8 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 listening() { grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp; }
 
 # Serves one call: socat answers it and starts the door on the connection, with the line
-# flags given (",telnet", ",telnet,utf8", ...). Its address
-# syntax takes "," and ":" as separators, so they are escaped in the command.
+# flags given (",telnet", ",telnet,utf8", ...). Its address syntax takes "," and ":" as
+# separators, so they are escaped in the command.
 serve() {
   local name=$1 flags=$2
   local door="DOORKIT_COM1=stdio$flags DOORKIT_LOCAL=none DOORKIT_SOUND=log:$work/$name.log"
