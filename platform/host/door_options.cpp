@@ -1,7 +1,6 @@
 #include "platform/host/door_options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/host/program_name.h"
@@ -10,7 +9,6 @@ namespace host {
 namespace {
 
 constexpr std::string_view kDropFileOption = "--dropfile";
-constexpr const char* kDropFileSetting = "DOORKIT_DROPFILE";
 
 bool LooksLikeOption(std::string_view arg) {
   if (arg.size() > 2 && arg.starts_with("--")) return true;
@@ -29,6 +27,13 @@ int Print(const std::string& text) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The program is to end now, with this exit code.
+DoorOptions Ending(int code) {
+  DoorOptions options;
+  options.exit_code = code;
+  return options;
+}
+
 bool IsDropFileOption(std::string_view arg) {
   return arg == kDropFileOption ||
          (arg.starts_with(kDropFileOption) && arg[kDropFileOption.size()] == '=');
@@ -43,10 +48,11 @@ std::string_view DropFilePath(std::string_view arg, int& i, int argc, char** arg
 
 }  // namespace
 
-std::optional<int> TakeDoorOptions(int& argc, char** argv, const ProgramText& text) {
+DoorOptions TakeDoorOptions(int& argc, char** argv, const ProgramText& text) {
   const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
   int kept = argc > 0 ? 1 : 0;
   bool options_end = false;
+  DoorOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_end && arg == "--") {
@@ -54,21 +60,21 @@ std::optional<int> TakeDoorOptions(int& argc, char** argv, const ProgramText& te
     } else if (options_end || !LooksLikeOption(arg)) {
       argv[kept++] = argv[i];
     } else if (arg == "--help" || arg == "-h") {
-      return Print("Usage: " + name + " " + std::string(text.usage) + "\n" +
-                   std::string(text.help));
+      return Ending(
+          Print("Usage: " + name + " " + std::string(text.usage) + "\n" + std::string(text.help)));
     } else if (arg == "--version") {
-      return Print(name + " " + std::string(text.version) + "\n");
+      return Ending(Print(name + " " + std::string(text.version) + "\n"));
     } else if (IsDropFileOption(arg)) {
       const std::string_view path = DropFilePath(arg, i, argc, argv);
-      if (path.empty()) return UsageError(name, "option --dropfile needs a path");
-      setenv(kDropFileSetting, std::string(path).c_str(), 1);
+      if (path.empty()) return Ending(UsageError(name, "option --dropfile needs a path"));
+      options.drop_file = path;
     } else {
-      return UsageError(name, "unknown option " + std::string(arg));
+      return Ending(UsageError(name, "unknown option " + std::string(arg)));
     }
   }
   argc = kept;
   argv[kept] = nullptr;
-  return std::nullopt;
+  return options;
 }
 
 }  // namespace host

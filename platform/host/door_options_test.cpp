@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,23 +21,20 @@ struct Outcome {
 };
 
 Outcome Parse(std::vector<std::string> args) {
-  unsetenv("DOORKIT_DROPFILE");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(args.size());
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  std::optional<int> code = TakeDoorOptions(argc, argv.data(), kText);
-  Outcome o{code.value_or(-1),
+  const DoorOptions options = TakeDoorOptions(argc, argv.data(), kText);
+  Outcome o{options.exit_code.value_or(-1),
             ::testing::internal::GetCapturedStdout(),
             ::testing::internal::GetCapturedStderr(),
             {},
-            ""};
+            options.drop_file};
   for (int i = 1; i < argc; ++i) o.params.emplace_back(argv[i]);
   EXPECT_EQ(argv[argc], nullptr);
-  if (const char* d = std::getenv("DOORKIT_DROPFILE")) o.dropfile = d;
-  unsetenv("DOORKIT_DROPFILE");
   return o;
 }
 
