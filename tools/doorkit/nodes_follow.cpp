@@ -63,7 +63,12 @@ class Follower {
         if (errno == EINTR) continue;
         throw BoardError(std::string("nodes --follow: ") + std::strerror(errno));
       }
-      if (fds[1].revents || (stop_fd >= 0 && fds[2].revents)) return;
+      if (fds[1].revents) {
+        signalfd_siginfo info;  // taken, so it is not delivered once unblocked
+        [[maybe_unused]] ssize_t n = read(signals_, &info, sizeof info);
+        return;
+      }
+      if (stop_fd >= 0 && fds[2].revents) return;
       if (fds[0].revents) ReadEvents();
     }
   }
