@@ -32,11 +32,12 @@ struct StatusWords {
   const char* list;
   const char* change;
 };
+using N = kit::NodeStatus;
 constexpr StatusWords kStatusWords[] = {
-    {29, "paging the sysop", "is paging"},
-    {17, "in chat", "is in chat"},
-    {6, "idle", "is idle"},
-    {0, "call closed", "'s call is closed"},
+    {N::kPagingSysop, "paging the sysop", "is paging"},
+    {N::kInSysopChat, "in chat", "is in chat"},
+    {N::kEndedNormally, "idle", "is idle"},
+    {N::kCallClosed, "call closed", "'s call is closed"},
 };
 
 const StatusWords* WordsFor(std::uint8_t code) {
