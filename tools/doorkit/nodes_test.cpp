@@ -112,6 +112,14 @@ TEST(Nodes, TheBoardsNodesAreItsConfigFilesEachWithItsOwnSystemDirectory) {
   EXPECT_EQ(FindNodes(dos::Dos{}, board.dir(), "")[0].console, "");
   EXPECT_THROW(FindNodes(dos::Dos{}, board.dir() + "/none", ""), BoardError);
 
+  // DOS paths with a drive letter resolve through the drive map, as the door's do.
+  dos::Dos mapped;
+  mapped.drives['C'] = board.dir();
+  board.Write("CONFIG.1", ConfigRecord("C:\\sys2"));
+  const std::vector<BoardNode> on_c = FindNodes(mapped, "C:\\", "");
+  ASSERT_FALSE(on_c.empty());
+  EXPECT_EQ(on_c[0].node_file, board.file("sys2/NODE.1").string());
+
   std::ostringstream out;
   ListNodes(nodes, out);
   EXPECT_EQ(out.str(),
