@@ -3,9 +3,10 @@
 # output (,utf8): the reason the caller types, with quotes, $(...), ;, a line feed, a tab
 # and letters of the PC set, reaches the command as data in UTF-8 without the control
 # characters, in its arguments and its environment; its output goes to the door's standard
-# error, never to the caller. A command that hangs is ended 30 s after the page began, when
-# the door has long finished. A missing command costs one line on standard error and the
-# page goes on; a setting that is not an absolute path is refused at start.
+# error, never to the caller, and the page keeps its pace. A command that hangs is ended
+# 30 s after the page began, when the door has long finished. A missing command costs one
+# line on standard error and the page goes on; a setting that is not an absolute path is
+# refused at start.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/live_lib/board.sh"
@@ -51,7 +52,7 @@ run_pager() {
   local name=$1 command=$2 reason=$3
   mkfifo "$work/$name.in"
   (cd "$work/cwd" && rc=0 && KORVEX="$work/board" DOORKIT_COM1=stdio,utf8 DOORKIT_LOCAL=none \
-    DOORKIT_SOUND=none DOORKIT_PAGE_COMMAND="$command" timeout 60 "$pager" 1 \
+    DOORKIT_SOUND="log:$work/$name.tones" DOORKIT_PAGE_COMMAND="$command" timeout 60 "$pager" 1 \
     < "$work/$name.in" > "$work/$name.out" 2> "$work/$name.err" || rc=$?
   echo $rc > "$work/$name.rc") &
   pids+=($!)
@@ -89,6 +90,13 @@ PY
 ! grep -q "from the page command" "$work/hang.out" || fail "the command's output reached the caller"
 grep -q "PlEASE WAit PAGiNG" "$work/hang.out" || fail "no page"
 kill -0 "$(cat "$work/out/pid")" 2> /dev/null || fail "the command ended with the door"
+# The page kept its pace beside the running command: 48 tones of 150 ms, one after another.
+python3 - "$work/hang.tones" << 'PY' || fail "the page's tones"
+import sys
+ons = [float(l.split()[0]) for l in open(sys.argv[1]) if " on " in l]
+assert len(ons) == 48, len(ons)
+assert ons[-1] - ons[0] < 47 * 150 * 1.5, ons[-1] - ons[0]
+PY
 
 # While the hanging command waits out its 30 s: a missing command, and a malformed setting.
 run_pager missing "$work/no-such-command" "need help"
