@@ -80,13 +80,18 @@ void DefaultSignals() {
 
 [[noreturn]] void Exec(const Launch& l) {
   setpgid(0, 0);  // a group of its own, so ending it ends what it started too
-  if (dup2(l.dev_null, STDIN_FILENO) < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) Fail(l, errno);
-  // The caller's line and every other descriptor of the door close at the exec (the report
-  // pipe among them, which tells the door the program runs).
-  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  DefaultSignals();
   execve(l.argv[0], l.argv.data(), l.envp.data());
   Fail(l, errno);
+}
+
+// The watcher and the command hold nothing of the door: above all not the caller's line,
+// which must close when the door lets it go, not when the command ends. Standard input
+// becomes /dev/null, standard output the door's standard error; only the report pipe
+// stays, and it closes at the exec.
+void KeepOnlyStandardDescriptors(const Launch& l) {
+  if (dup2(l.dev_null, STDIN_FILENO) < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) Fail(l, errno);
+  close_range(3, static_cast<unsigned>(l.report) - 1, 0);
+  close_range(static_cast<unsigned>(l.report) + 1, ~0U, 0);
 }
 
 long NowMs() {
@@ -112,6 +117,7 @@ bool EndsWithin(int pidfd, long ms) {
 // end do not touch it. It ends the command's group when the time is up and reaps it.
 [[noreturn]] void Watch(Launch& l) {
   setsid();
+  KeepOnlyStandardDescriptors(l);
   pid_t command = fork();
   if (command < 0) Fail(l, errno);
   if (command == 0) Exec(l);
@@ -156,9 +162,18 @@ int ReadReport(int fd) {
   return n == static_cast<ssize_t>(sizeof code) ? code : 0;
 }
 
+// A descriptor above 0..2, which the watcher sets for itself.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
 int Spawn(Launch& l) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  report[1] = AboveStandard(report[1]);
   l.report = report[1];
   sigset_t all, old;
   sigfillset(&all);
@@ -207,7 +222,7 @@ std::string StartPageCommand(const std::string& path, std::uint8_t node, std::st
   l.env = CommandEnvironment(l.args[1], l.args[2], l.args[3]);
   l.argv = Pointers(l.args);
   l.envp = Pointers(l.env);
-  l.dev_null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  l.dev_null = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (l.dev_null < 0) return std::string("/dev/null: ") + std::strerror(errno);
   const int code = Spawn(l);
   close(l.dev_null);

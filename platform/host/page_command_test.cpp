@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +192,24 @@ wait
     EXPECT_EQ(dir.Exists("term"), c.leaves_on_term);
     if (Running(child)) kill(child, SIGKILL);  // a failed check leaves nothing behind
   }
+}
+
+// The caller's line ends when the door closes it, however long the command runs.
+TEST(PageCommand, NothingStartedForThePageHoldsTheDoorsDescriptors) {
+  TempDir dir;
+  const std::string command =
+      Script(dir, "hang", "echo $$ > '@D/pid.new' && mv '@D/pid.new' '@D/pid'\nexec sleep 100\n");
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);  // the door's end and the caller's
+  ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {5000ms, 500ms}), "");
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("pid"); }));
+  close(line[0]);  // the door hangs up
+  pollfd caller{line[1], POLLIN, 0};
+  EXPECT_EQ(poll(&caller, 1, 2000), 1);
+  char byte;
+  EXPECT_EQ(read(line[1], &byte, 1), 0);  // the caller sees the end at once
+  close(line[1]);
+  kill(std::stoi(dir.Read("pid")), SIGKILL);
 }
 
 TEST(PageCommand, ACommandThatCannotStartIsToldAndNothingIsLeft) {
