@@ -48,6 +48,7 @@ class Follower {
     for (const BoardNode& node : nodes_) Watch(node);
     // Watches first, then the states: no change falls between the two.
     for (const BoardNode& node : nodes_) {
+      files_[node.number] = node.node_file;
       last_[node.number] = ReadNodeState(node.node_file);
       out_ << ListLine(node.number, last_[node.number], ProbeConsole(node.console)) << "\n";
     }
@@ -104,7 +105,9 @@ class Follower {
     for (const BoardNode& node : nodes_) {
       if (node.node_dir != dir->second) continue;
       if (!name.empty() && !SameName(name, "NODE." + std::to_string(node.number))) continue;
-      NodeState now = ReadNodeState(node.node_file);
+      // The name as it is on disk: a board may write it in another case, as DOS allows.
+      if (!name.empty()) files_[node.number] = dir->second + "/" + std::string(name);
+      NodeState now = ReadNodeState(files_[node.number]);
       if (now == last_[node.number]) continue;
       last_[node.number] = now;
       out_ << ChangeLine(node.number, now) << "\n";
@@ -119,6 +122,7 @@ class Follower {
   sigset_t old_mask_{};
   bool blocked_ = false;
   std::map<int, std::string> dirs_;
+  std::map<int, std::string> files_;  // where each NODE.n was last seen
   std::map<int, NodeState> last_;
 };
 

@@ -202,6 +202,10 @@ TEST(Nodes, FollowPrintsEachChangeWhetherTheFileIsWrittenInPlaceOrRenamedOver) {
   EXPECT_TRUE(shows("node 1: no status")) << ReadText(out_path);
   board.Write("NODE.1", NodeRecord(6, "Ann Caller"));
   EXPECT_TRUE(shows("node 1: Ann Caller is idle")) << ReadText(out_path);
+  std::filesystem::remove(board.file("NODE.2"));
+  EXPECT_TRUE(shows("node 2: no status")) << ReadText(out_path);
+  board.Write("node.2", NodeRecord(17, "Bo"));  // another case, as DOS names match
+  EXPECT_TRUE(shows("node 2: Bo is in chat")) << ReadText(out_path);
   [[maybe_unused]] ssize_t n = write(stop[1], "x", 1);
   follower.join();
   EXPECT_EQ(ReadText(out_path), expected);
