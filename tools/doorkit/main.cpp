@@ -3,11 +3,14 @@
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
 //   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
+// --help and --version print on standard output; a command line it cannot take is one
+// line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drive_map.h"
@@ -15,6 +18,10 @@
 #include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
+
+#ifndef DOORKIT_VERSION
+#define DOORKIT_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -45,6 +52,12 @@ int Show(const std::string& path, bool reveal) {
   return 0;
 }
 
+// A command line the tool cannot take: one line on standard error, exit code 2.
+int UsageError(const CLI::ParseError& e) {
+  std::cerr << "doorkit: " << e.what() << " (doorkit --help lists the commands)\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,10 +78,14 @@ int main(int argc, char** argv) {
   nodes->add_option("--board", nodes_board, "the board directory (default: KORVEX)");
   nodes->add_flag("--follow", follow, "stay and print a line each time a node's status changes");
 
+  app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
+
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version, on standard output
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 1;
+    return UsageError(e);
   }
   try {
     if (*init) Report(doorkit::InitSampleBoard(init_dir, DosFromEnvironment()));
