@@ -5,6 +5,7 @@
 #include "kit/comm/shutdown.h"
 #include "kit/core/node_status.h"
 #include "kit/core/node_status_file.h"
+#include "kit/core/page_command.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
@@ -82,6 +83,7 @@ void AskChatReason(kit::DoorRun& run, PagerState& pager) {
   }
   kit::Print(run, "@X02 ChAt REASON:@X07");
   pager.ChatReason = kit::InputLine(run, 38);
+  pager.typed_reason = pager.ChatReason;
   if (pager.ChatReason <= text::PString<45>(" ")) {
     kit::GotoXY(run, 9, 9);
     kit::Print(run, "           @X02 tYPE MORE tHEN NOthING!!              ");
@@ -98,6 +100,7 @@ void AskChatReason(kit::DoorRun& run, PagerState& pager) {
 
 void PageSysop(kit::DoorRun& run, PagerState& pager) {
   if (!SysopAvailable(run) || !pager.PageRequested) return;
+  kit::StartPageCommand(run, pager.typed_reason);
   kit::GotoXY(run, 10, 11);
   for (pager.frame = 1;; ++pager.frame) {
     DrawFrame(run, kFrameTable[pager.frame - 1]);
@@ -113,11 +116,11 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
 
 int PagerMain(kit::DoorRun& run, PagerState& pager) {
   kit::DoorStartup(run);
-  kit::WriteNodeStatus(run, kit::NodeActivity::kPagingSysop, "");
+  kit::WriteNodeStatus(run, kit::NodeStatus::kPagingSysop, "");
   ShowTitle(run);
   AskChatReason(run, pager);
   PageSysop(run, pager);
-  kit::WriteNodeStatus(run, kit::NodeActivity::kPagerEnded, "");
+  kit::WriteNodeStatus(run, kit::NodeStatus::kEndedNormally, "");
   kit::GotoXY(run, 1, 12);
   kit::DoorDone(run);
   return 0;

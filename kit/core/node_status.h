@@ -5,14 +5,6 @@
 
 namespace kit {
 
-// The status byte's values the door writes: what the node is doing.
-struct NodeActivity {
-  static constexpr std::uint8_t kDoorClosed = 0;    // the closing path ended the call
-  static constexpr std::uint8_t kPagerEnded = 6;    // the pager ended normally
-  static constexpr std::uint8_t kSysopChat = 17;    // in a chat with the sysop
-  static constexpr std::uint8_t kPagingSysop = 29;  // the caller is paging the sysop
-};
-
 class NodeStatus : public Record<106> {
  public:
   // Every named field, declared once: its name in board descriptions, offset, kind and
@@ -28,6 +20,9 @@ class NodeStatus : public Record<106> {
   static constexpr Field kPass97 = NumField("pass_97", 97, FieldKind::kU32);
   static constexpr Field kConference = NumField("conference", 101, FieldKind::kI32);
   static constexpr Field kPass105 = NumField("pass_105", 105, FieldKind::kU8);
+  // The status codes the door writes.
+  static constexpr std::uint8_t kPagingSysop = 29, kInSysopChat = 17, kEndedNormally = 6,
+                                kCallClosed = 0;
   std::uint8_t Status() const { return U8(kStatus); }
   std::int32_t SecondsLeft() const { return I32(kSecondsLeft); }
 };

@@ -122,7 +122,7 @@ void HandleChar(DoorRun& run, LineChatState& chat, std::uint8_t ch) {
 
 void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
   WriteLog(run, "Sysop started linechat.");
-  WriteNodeStatus(run, NodeActivity::kSysopChat, "");
+  WriteNodeStatus(run, NodeStatus::kInSysopChat, "");
   chat.table = LoadSubstitutions(run);
   run.info.SetBool(DoorInfo::kPageRequest, false);
   DrawStatusBar(run);

@@ -113,7 +113,7 @@ void ShowFrame(DoorRun& run) {
 
 void StartSplitChat(DoorRun& run, SplitChatState& chat) {
   WriteLog(run, "Sysop started splitchat.");
-  WriteNodeStatus(run, NodeActivity::kSysopChat, "");
+  WriteNodeStatus(run, NodeStatus::kInSysopChat, "");
   run.state().PagingOn = false;
   run.info.SetBool(DoorInfo::kPageRequest, false);
   DrawStatusBar(run);

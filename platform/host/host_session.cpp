@@ -16,6 +16,7 @@
 #include "platform/host/idle_wait_poll.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
+#include "platform/host/page_command.h"
 #include "platform/host/program_name.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/sound_alsa.h"
@@ -57,6 +58,14 @@ std::map<std::string, std::string> ReadEnvironment() {
     env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
   }
   return env;
+}
+
+// A page command that cannot be started costs the caller nothing: one line, and the page
+// goes on.
+void StartPageCommandOrSay(const std::string& path, std::uint8_t node, std::string_view caller,
+                           std::string_view reason) {
+  const std::string why = StartPageCommand(path, node, caller, reason);
+  if (!why.empty()) ReportLine("DOORKIT_PAGE_COMMAND: " + why);
 }
 
 class Session {
@@ -259,6 +268,12 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
 
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  if (!settings_.page_command.empty())
+    dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
+                                                             std::string_view caller,
+                                                             std::string_view reason) {
+      StartPageCommandOrSay(path, node, caller, reason);
+    };
 }
 
 void Session::RefreshNow() {
