@@ -3,9 +3,10 @@
 # raw on the kit's UART driver, ,telnet on the FOSSIL driver) meets every fault a caller
 # or the host brings: a hang-up at the prompt, in the middle of a long display and in the
 # middle of the page; a caller who stops reading for 5 s (every byte still arrives); a
-# flood; SIGTERM; SIGTSTP then SIGCONT with the sysop's terminal. Each row checks the exit
-# code, NODE.1, the terminal put back and the time from the fault to the end
-# (FAULT_BOUND_S, 2 s by default). Rows run side by side, each on a board of its own.
+# flood; SIGTERM, and SIGINT and SIGQUIT from outside; SIGTSTP then SIGCONT with the
+# sysop's terminal. Each row checks the exit code, NODE.1, the terminal put back and the
+# time from the fault to the end (FAULT_BOUND_S, 2 s by default). Rows run side by side,
+# each on a board of its own.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 case_py="$here/lib/fault_case.py"
@@ -13,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 lines="stdio stdio,telnet fd fd,telnet tcp tcp,telnet pty pty,telnet"
-faults="prompt output page stop flood term tstp"
+faults="prompt output page stop flood term int quit tstp"
 
 rows=()
 for line in $lines; do

@@ -15,7 +15,7 @@ fault. FAULT is one of:
            and the prompt after it still arrive, then the caller hangs up
   flood    the caller sends 1 MB at the prompt, then a reason: the door pages, and the
            caller hangs up in the middle of the page
-  term     SIGTERM at the prompt
+  term     SIGTERM at the prompt (int, quit: SIGINT and SIGQUIT sent from outside)
   tstp     the sysop's terminal is a pseudo-terminal: SIGTSTP gives it back as it was,
            SIGCONT takes it back in raw mode and draws the screen again, the door still
            echoes the caller's keys, then SIGTERM
@@ -241,9 +241,9 @@ def run_fault(fault, caller, door, keys, board, tty):
     if fault == "prompt":
         t0 = time.monotonic()
         caller.hang_up()
-    elif fault == "term":
+    elif fault in ("term", "int", "quit"):
         t0 = time.monotonic()
-        door.send_signal(signal.SIGTERM)
+        door.send_signal({"term": signal.SIGTERM, "int": signal.SIGINT, "quit": signal.SIGQUIT}[fault])
     elif fault == "page":
         caller.send(b"help with a file\r")
         caller.wait_for(b"PAGiNG")
