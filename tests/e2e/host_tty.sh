@@ -1,20 +1,20 @@
-#!/ usr / bin / env bash
-#The sysop 's terminal as a person sees it, in tmux: the screen' s glyphs and colours, no
-#raw control byte reaching the terminal, function and Alt keys arriving as PC keys, and
-#the terminal restored after a normal end, a program exit and signals.
+#!/usr/bin/env bash
+# The sysop's terminal as a person sees it, in tmux: the screen's glyphs and colours, no
+# raw control byte reaching the terminal, function and Alt keys arriving as PC keys, and
+# the terminal restored after a normal end, a program exit and signals.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$BUILD/tools/hosttry/hosttry"
 check="python3 $here/host_tty_check.py"
 . "$here/lib/tmux.sh"
 
-#Starts hosttry in the pane with the given settings; the shell records the terminal
-#settings before and after, and the exit code.
+# Starts hosttry in the pane with the given settings; the shell records the terminal
+# settings before and after, and the exit code.
 run() {
   local name=$1
   shift
   rm -f "$work/$name".*
-#Through sh : an interactive shell whose child dies of SIGINT drops the rest of the line.
+  # Through sh: an interactive shell whose child dies of SIGINT drops the rest of the line.
   t send-keys -t door "clear; stty -g > $work/$name.before; sh -c 'env $* $bin; echo \$? > $work/$name.rc'; stty -g > $work/$name.after" Enter
   wait_for "hosttry ready"
 }
@@ -27,7 +27,7 @@ expect_end() {
   cmp -s "$work/$name.before" "$work/$name.after" || fail "$name: terminal settings not restored"
 }
 
-#The pane's shell runs sh, which runs hosttry.
+# The pane's shell runs sh, which runs hosttry.
 hosttry_pid() {
   local sh_pid
   sh_pid=$(ps -o pid= --ppid "$(t display -p -t door '#{pane_pid}')" | tr -d ' ' | head -1)
@@ -66,53 +66,54 @@ t send-keys -t door l x
 expect_end exit 3
 head -1 "$work/exit.dump" | grep -q 'lights=CnS' || fail "exit dump header $(head -1 "$work/exit.dump")"
 
-# 3. SIGTERM : the caller is gone; the program ends through its own path.
+# 3. SIGTERM: the caller is gone; the program ends through its own path.
 run term DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/term.dump
 kill -TERM "$(hosttry_pid)"
 expect_end term 2
 grep -q '^caller gone' "$work/term.dump" || fail "SIGTERM did not end through the program's path"
 
-# 4. SIGINT and SIGQUIT from outside(Ctrl - C itself is a key) : the caller is gone, as
-#with SIGTERM.
-for sig in INT QUIT;
-do
-run "$sig" DOORKIT_SOUND = none DOORKIT_SCREEN_DUMP =
-    $work / $sig.dump kill -
-        "$sig"
-        "$(hosttry_pid)" expect_end "$sig" 2 grep -
-        q '^caller gone' "$work/$sig.dump" ||
-    fail "SIG$sig did not end through the program's path" done
+# 4. SIGINT and SIGQUIT from outside (Ctrl-C itself is a key): the caller is gone, as
+# with SIGTERM.
+for sig in INT QUIT; do
+  run "$sig" DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/$sig.dump
+  kill -"$sig" "$(hosttry_pid)"
+  expect_end "$sig" 2
+  grep -q '^caller gone' "$work/$sig.dump" || fail "SIG$sig did not end through the program's path"
+done
 
 # 5. Any other signal that ends the process puts the terminal back too.
-        run usr1 DOORKIT_SOUND =
-        none kill - USR1 "$(hosttry_pid)" expect_end usr1 138
+run usr1 DOORKIT_SOUND=none
+kill -USR1 "$(hosttry_pid)"
+expect_end usr1 138
 
-# 6. An exception that is no program exit, and std::terminate itself : the process aborts
-#(the run - time library's message on the restored terminal), the terminal is put back.
-        run throw DOORKIT_SOUND = none DOORKIT_SCREEN_DUMP =
-            $work / throw.dump t send - keys - t door e expect_end throw 134 grep -
-                q '^key 65' "$work/throw.dump" ||
-            fail "no dump after the exception" wait_for
-                 "an exception no door throws" run terminate DOORKIT_SOUND =
-                none DOORKIT_SCREEN_DUMP =
-                    $work / terminate.dump t send - keys - t door t expect_end terminate 134 grep -
-                        q '^key 74' "$work/terminate.dump" ||
-                    fail "no dump after std::terminate"
+# 6. An exception that is no program exit, and std::terminate itself: the process aborts
+# (the run-time library's message on the restored terminal), the terminal is put back.
+run throw DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/throw.dump
+t send-keys -t door e
+expect_end throw 134
+grep -q '^key 65' "$work/throw.dump" || fail "no dump after the exception"
+wait_for "an exception no door throws"
+run terminate DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/terminate.dump
+t send-keys -t door t
+expect_end terminate 134
+grep -q '^key 74' "$work/terminate.dump" || fail "no dump after std::terminate"
 
-# 7. A terminal of 50 rows or more gets the 50 - row screen.
-                        t resize -
-                        window - t door - x 100 - y 52 run tall DOORKIT_SOUND =
-                        none wait_for "rows=50" t send - keys -
-                            t door q expect_end tall 0
+# 7. A terminal of 50 rows or more gets the 50-row screen.
+t resize-window -t door -x 100 -y 52
+run tall DOORKIT_SOUND=none
+wait_for "rows=50"
+t send-keys -t door q
+expect_end tall 0
 
-                            t pipe -
-                            pane - t door $check raw "$work/raw" ||
-                        fail "raw terminal output"
+t pipe-pane -t door
+$check raw "$work/raw" || fail "raw terminal output"
 
-# 8. DOORKIT_SOUND = bell : one BEL at the tone 's start and one for the console' s bell byte;
-#with sound off above, none at all.
-                            t pipe -
-                            pane - o - t door "cat >> $work/raw-bell" run bell DOORKIT_SOUND =
-                            bell t send - keys - t door s b q expect_end bell 0 t pipe - pane -
-                                t door $check raw "$work/raw-bell" 2 ||
-                            fail "bell output" echo "host_tty: all checks passed"
+# 8. DOORKIT_SOUND=bell: one BEL at the tone's start and one for the console's bell byte;
+# with sound off above, none at all.
+t pipe-pane -o -t door "cat >> $work/raw-bell"
+run bell DOORKIT_SOUND=bell
+t send-keys -t door s b q
+expect_end bell 0
+t pipe-pane -t door
+$check raw "$work/raw-bell" 2 || fail "bell output"
+echo "host_tty: all checks passed"
