@@ -16,7 +16,7 @@ bool SendHold::Pass(bool carrier) {
     }
   }
   if (hold.watch) hold.watch();
-  run_.machine.DelayMs(kPassMs);
+  run_.machine.WaitMs(kPassMs);  // a caller's XON, a key or a signal ends it at once
   return true;
 }
 

@@ -4,7 +4,8 @@
 // gone or the host's word that the caller is gone (the byte is lost with the line), or
 // when the line has taken nothing for the inactivity limit: the line then counts as lost,
 // so the door's watch ends the run through its lost-carrier path. Each pass runs the
-// run's hold watch and sleeps a few milliseconds, so a held door costs next to nothing.
+// run's hold watch and waits a few milliseconds on the host's inputs (a byte from the
+// caller, a key, a signal end the wait at once), so a held door costs next to nothing.
 #pragma once
 
 #include <cstdint>

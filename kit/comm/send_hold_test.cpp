@@ -95,6 +95,21 @@ TEST(SendHold, TimeRunningOutEndsTheRunDuringTheHold) {
   }
 }
 
+// The hold waits on the host's inputs: the caller's XON, arriving while the door waits,
+// ends it at the first wait, and the byte goes out.
+TEST(SendHold, XonArrivingDuringTheWaitEndsTheHold) {
+  SerialDoor d(kUartDriver, 38400);
+  testing::GiveTime(d.run, 3600);
+  testing::ClockAdvancingWaiter waiter{d.clock, 10};
+  d.machine.AttachWaiter(&waiter);
+  waiter.on_wait = [&] { d.line.Feed("\x11"); };
+  d.Feed("\x13");
+  ComSendText(d.run, "x");
+  EXPECT_EQ(d.Wire(), "x");
+  EXPECT_EQ(waiter.waits, 1);
+  EXPECT_FALSE(d.run.uart.xoffHeld);
+}
+
 // A line that never takes a byte: the hold lasts the inactivity limit (five changes of
 // the clock minute), then the line is lost and nothing waits for it again.
 TEST(SendHold, LineThatNeverMovesIsLostAfterTheInactivityLimit) {

@@ -6,7 +6,9 @@ Machine::Machine(dos::Clock& clock) : serial(clock), clock_(clock) {
   keyboard.SetIdle([this] { IdlePoll(); });
 }
 
-void Machine::Service() { serial.Service(); }
+void Machine::Service() {
+  serial.Service();
+}
 
 void Machine::IdlePoll() {
   Service();
@@ -22,6 +24,14 @@ void Machine::DelayMs(std::uint32_t ms) {
   Service();
   serial.FlushLines();
   clock_.DelayMs(ms);
+  Service();
+}
+
+void Machine::WaitMs(std::uint32_t ms) {
+  if (!waiter_) return DelayMs(ms);
+  Service();
+  serial.FlushLines();
+  waiter_->WaitForInput(static_cast<int>(ms));
   Service();
 }
 
