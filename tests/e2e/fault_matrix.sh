@@ -3,8 +3,8 @@
 # raw on the kit's UART driver, ,telnet on the FOSSIL driver) meets every fault a caller
 # or the host brings: a hang-up at the prompt, in the middle of a long display and in the
 # middle of the page; a caller who stops reading for 5 s (every byte still arrives); a
-# flood; SIGTERM, and SIGINT and SIGQUIT from outside; SIGTSTP then SIGCONT with the
-# sysop's terminal. Each row checks the exit code, NODE.1, the terminal put back and the
+# flood; SIGTERM, and SIGINT and SIGQUIT from outside; SIGHUP at the sysop's file-name
+# prompt; SIGTSTP then SIGCONT with the sysop's terminal. Each row checks the exit code, NODE.1, the terminal put back and the
 # time from the fault to the end (FAULT_BOUND_S, 2 s by default). Rows run side by side,
 # each on a board of its own.
 set -eu
@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 lines="stdio stdio,telnet fd fd,telnet tcp tcp,telnet pty pty,telnet"
-faults="prompt output page stop flood term int quit tstp"
+faults="prompt output page stop flood term int quit view tstp"
 
 rows=()
 for line in $lines; do

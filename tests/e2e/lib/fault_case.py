@@ -16,6 +16,7 @@ fault. FAULT is one of:
   flood    the caller sends 1 MB at the prompt, then a reason: the door pages, and the
            caller hangs up in the middle of the page
   term     SIGTERM at the prompt (int, quit: SIGINT and SIGQUIT sent from outside)
+  view     SIGHUP while the sysop types a file name at the local file view's prompt
   tstp     the sysop's terminal is a pseudo-terminal: SIGTSTP gives it back as it was,
            SIGCONT takes it back in raw mode and draws the screen again, the door still
            echoes the caller's keys, then SIGTERM
@@ -244,6 +245,12 @@ def run_fault(fault, caller, door, keys, board, tty):
     elif fault in ("term", "int", "quit"):
         t0 = time.monotonic()
         door.send_signal({"term": signal.SIGTERM, "int": signal.SIGINT, "quit": signal.SIGQUIT}[fault])
+    elif fault == "view":
+        keys(ALT_V + b"BIG")
+        caller.wait_for(b"picking a file")
+        time.sleep(0.3)
+        t0 = time.monotonic()
+        door.send_signal(signal.SIGHUP)
     elif fault == "page":
         caller.send(b"help with a file\r")
         caller.wait_for(b"PAGiNG")
