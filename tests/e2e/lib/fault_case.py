@@ -108,20 +108,20 @@ class Caller:
             ours, theirs = socket.socketpair()
             self.sock, self.door_fds = ours, [theirs]
             if form == "stdio":
-                self.stdio, spec = theirs, "stdio"
+                self.stdio, setting = theirs, "stdio"
             else:
-                self.pass_fds, spec = (theirs.fileno(),), f"fd:{theirs.fileno()}"
+                self.pass_fds, setting = (theirs.fileno(),), f"fd:{theirs.fileno()}"
         elif form == "tcp":
             self.listener = socket.socket()
             self.listener.bind(("127.0.0.1", 0))
             self.listener.listen(1)
-            spec = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
+            setting = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
             self.sock = None
         else:  # pty; its far side is held open, so the door's open never meets a hung-up line
             self.fd, self.slave = os.openpty()
-            spec = os.ttyname(self.slave)
+            setting = os.ttyname(self.slave)
             self.sock = None
-        self.spec = spec + (",telnet" if telnet else "")
+        self.setting = setting + (",telnet" if telnet else "")
 
     def connected(self):
         if self.form == "tcp":
@@ -303,7 +303,7 @@ def main():
     board = os.path.join(work, "board")
     make_board(build, board, 1 if telnet else 2)
     caller = Caller(form, telnet, work)
-    env = dict(os.environ, KORVEX=board, DOORKIT_COM1=caller.spec, DOORKIT_SOUND="none",
+    env = dict(os.environ, KORVEX=board, DOORKIT_COM1=caller.setting, DOORKIT_SOUND="none",
                DOORKIT_ROWS="25")
     tty = SysopTty() if fault == "tstp" else None
     keys_fd = None
