@@ -189,5 +189,19 @@ TEST_F(LocalTtyTest, SuspendGivesTheTerminalBackAndReclaimTakesItAgain) {
   EXPECT_EQ(pty.Settings().c_lflag, before.c_lflag);
 }
 
+// A terminal that takes nothing (its program stopped reading) costs the door a drawing,
+// never a wait for good.
+TEST(TtyTerminalWrite, TerminalThatTakesNothingGivesUpAfterItsWait) {
+  Pty pty;
+  std::string error;
+  auto device = TtyTerminal::Open(pty.path(), error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(device->EnterRawMode());
+  EXPECT_FALSE(device->Write(std::string(4 * 1024 * 1024, 'x')));  // a blocking write never returns
+  EXPECT_FALSE(device->hung_up());
+  pty.Shown();  // the far side reads again: writing goes on
+  EXPECT_TRUE(device->Write("y"));
+}
+
 }  // namespace
 }  // namespace host
