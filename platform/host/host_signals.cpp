@@ -68,10 +68,11 @@ void OnFatal(int sig) {
   raise(sig);  // delivered with the default action once the handler returns
 }
 
-void Set(int sig, void (*handler)(int), struct sigaction* saved) {
+void Set(int sig, void (*handler)(int), struct sigaction* saved, int blocked = 0) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
+  if (blocked) sigaddset(&sa.sa_mask, blocked);
   sa.sa_flags = SA_RESTART;
   sigaction(sig, &sa, saved);
 }
@@ -89,7 +90,10 @@ void Install(void (*emergency)(), void (*suspend)()) {
   for (int i = 0; i < kFatalCount; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
   Set(SIGPIPE, SIG_IGN, &saved_pipe);
   Set(SIGWINCH, OnResize, &saved_winch);
-  Set(SIGTSTP, OnStop, &saved_stop);
+  // The shell may take the terminal back while the handler still puts it back: with
+  // SIGTTOU blocked that is allowed, instead of stopping the process there (and then
+  // stopping it again, for good, as soon as it is continued).
+  Set(SIGTSTP, OnStop, &saved_stop, SIGTTOU);
   Set(SIGCONT, OnContinue, &saved_cont);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A door stopped by job control and brought back with `fg`, in tmux, on a local node: the
 # shell gets a working terminal while the door is stopped; after `fg` the door has its raw
-# terminal and its screen back, takes keys again, and still ends at once when the caller
-# goes (SIGTERM), NODE.1 left at 0 and the terminal as the shell had it.
+# terminal and its screen back, takes keys again (also after another program put the
+# terminal into line mode under it), and still ends at once when the caller goes
+# (SIGTERM), NODE.1 left at 0 and the terminal as the shell had it.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -37,6 +38,19 @@ t send-keys -t door "clear; fg" Enter
 wait_for "ChAt REASON:"
 t send-keys -t door "abc"
 wait_for "abc"
+
+# Another program puts the terminal back into line mode under the running door: the door
+# takes it back within moments, and a key reaches the prompt once, from the door.
+tty=$(t display -p -t door '#{pane_tty}')
+stty sane < "$tty"
+for _ in $(seq 20); do
+  stty -a < "$tty" | grep -q -- "-icanon" && break
+  sleep 0.1
+done
+stty -a < "$tty" | grep -q -- "-icanon" || fail "the door left the terminal in line mode"
+t send-keys -t door "d"
+wait_for "abcd"
+t capture-pane -p -t door | grep -q "abcdd" && fail "the terminal echoed the key besides the door"
 
 # The caller goes: the door ends through its lost-carrier path within a second.
 start=$(now_ms)
