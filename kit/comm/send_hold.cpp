@@ -16,7 +16,13 @@ bool SendHold::Pass(bool carrier) {
     }
   }
   if (hold.watch) hold.watch();
-  run_.machine.WaitMs(kPassMs);  // a caller's XON, a key or a signal ends it at once
+  // A caller's XON, a key or a signal ends the wait early; input the door does not take
+  // yet (a full ring) must not turn the hold into a spin, so each pass lasts its time.
+  dos::Clock& clock = run_.machine.clock();
+  const double start_ms = clock.MonotonicMs();
+  run_.machine.WaitMs(kPassMs);
+  const double left_ms = kPassMs - (clock.MonotonicMs() - start_ms);
+  if (left_ms >= 1) run_.machine.DelayMs(static_cast<std::uint32_t>(left_ms));
   return true;
 }
 

@@ -110,6 +110,27 @@ TEST(SendHold, XonArrivingDuringTheWaitEndsTheHold) {
   EXPECT_FALSE(d.run.uart.xoffHeld);
 }
 
+// Input the door does not take yet keeps the host's wait returning at once: the hold still
+// lasts its time each pass, so it neither spins nor outlives the inactivity limit.
+struct InputAlwaysWaiting : pc::IdleWaiter {
+  bool WaitForInput(int) override {
+    ++waits;
+    return true;
+  }
+  int waits = 0;
+};
+
+TEST(SendHold, InputWaitingAtEveryWaitDoesNotTurnTheHoldIntoASpin) {
+  HeldDoor d(kUartDriver);
+  InputAlwaysWaiting waiter;
+  d.machine.AttachWaiter(&waiter);
+  ComSendText(d.run, "x");
+  EXPECT_GE(d.clock.elapsed_ms(), 4 * kMinute);
+  EXPECT_LE(d.clock.elapsed_ms(), 5 * kMinute);
+  EXPECT_LE(waiter.waits, 5 * kMinute / SendHold::kPassMs);
+  EXPECT_FALSE(ComCarrier(d.run));
+}
+
 // A line that never takes a byte: the hold lasts the inactivity limit (five changes of
 // the clock minute), then the line is lost and nothing waits for it again.
 TEST(SendHold, LineThatNeverMovesIsLostAfterTheInactivityLimit) {
