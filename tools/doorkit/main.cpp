@@ -2,17 +2,24 @@
 //   doorkit init DIR           write a sample board into DIR
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
+// --help and --version print on standard output; a command line it cannot take is one
+// line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drive_map.h"
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
+
+#ifndef DOORKIT_VERSION
+#define DOORKIT_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -43,6 +50,12 @@ int Show(const std::string& path, bool reveal) {
   return 0;
 }
 
+// A command line the tool cannot take: one line on standard error, exit code 2.
+int UsageError(const CLI::ParseError& e) {
+  std::cerr << "doorkit: " << e.what() << " (doorkit --help lists the commands)\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,10 +71,14 @@ int main(int argc, char** argv) {
   show->add_option("FILE", show_path, "the record file")->required();
   show->add_flag("--reveal", reveal, "show the caller's password too");
 
+  app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
+
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version, on standard output
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 1;
+    return UsageError(e);
   }
   try {
     if (*init) Report(doorkit::InitSampleBoard(init_dir, DosFromEnvironment()));
