@@ -1,5 +1,6 @@
 #include "kit/comm/fossil_driver.h"
 
+#include "kit/comm/send_hold.h"
 #include "platform/dos/program_exit.h"
 
 namespace kit {
@@ -9,6 +10,7 @@ using pc::fossil::kDtr, pc::fossil::kInitialise, pc::fossil::kNoByte, pc::fossil
     pc::fossil::kPurgeInput, pc::fossil::kReceiveWait, pc::fossil::kSendWait, pc::fossil::kSetLine,
     pc::fossil::kStatus;
 constexpr std::uint8_t kCarrierDetect = pc::fossil::kStatusCarrier;  // AL of function 03h
+constexpr std::uint8_t kTimedOut = pc::fossil::kStatusTimeout;       // AH of function 01h: not sent
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint32_t kDtrDropMs = 600;
 constexpr std::uint32_t kModemGuardMs = 3000;
@@ -114,8 +116,13 @@ bool FossilCharReady(DoorRun& run, std::uint16_t port) {
   return Call(run, port, kPeek).ax != kNoByte;
 }
 
+// The driver waits a little for room; a byte it could not send is tried again for as long
+// as the caller is connected (send_hold.h).
 void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
-  Call(run, port, kSendWait, c);
+  if (!(Call(run, port, kSendWait, c).ah() & kTimedOut)) return;
+  SendHold hold(run);
+  while (hold.Pass(FossilCarrier(run, port)) && (Call(run, port, kSendWait, c).ah() & kTimedOut)) {
+  }
 }
 
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {

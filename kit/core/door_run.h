@@ -12,6 +12,7 @@
 #include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
+#include "kit/core/line_hold_state.h"
 #include "kit/core/uart_driver_state.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
@@ -40,6 +41,7 @@ struct DoorRun {
   AnsiState ansi;
   UartDriverState uart;
   DoorHooks hooks;
+  LineHoldState line_hold;
 };
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/send_hold.h"
 #include "kit/comm/shutdown.h"
 #include "kit/output/output.h"
 #include "kit/output/status_bar.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t kFromSysop = 1;   // KeySource of a local key
 constexpr std::uint8_t kFromCaller = 2;  // KeySource of a caller's byte
-constexpr std::uint32_t kIdleMinutes = 5;
 
 constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kBackspace = 8;
@@ -87,7 +87,7 @@ std::uint8_t WaitKey(DoorRun& run) {
     int minute = run.machine.Now().minute;
     if (minute != remembered_minute) {
       remembered_minute = minute;
-      if (++minute_changes > kIdleMinutes) CloseDoor(run, 0, "User timeout", true);
+      if (++minute_changes > kInactivityMinutes) CloseDoor(run, 0, "User timeout", true);
     }
     run.hooks.check_time_left(run);
     if (CallerByteReady(run)) {
@@ -95,11 +95,22 @@ std::uint8_t WaitKey(DoorRun& run) {
       run.state().KeySource = kFromCaller;
       return key;
     }
-    if (run.hooks.watchdog(run)) {
+    // The watch's own pass may have used the key it saw (an event's more-prompt answered
+    // at the keyboard): then the wait goes on, watched, instead of reading blind.
+    if (run.hooks.watchdog(run) && run.machine.keyboard.KeyPressed()) {
       std::uint8_t key = run.machine.keyboard.ReadKey();
       run.state().KeySource = kFromSysop;
       return key;
     }
+    run.machine.IdlePoll();
+  }
+}
+
+std::uint8_t WaitLocalKey(DoorRun& run) {
+  for (;;) {
+    run.hooks.check_time_left(run);
+    if (run.hooks.watchdog(run) && run.machine.keyboard.KeyPressed())
+      return run.machine.keyboard.ReadKey();
     run.machine.IdlePoll();
   }
 }

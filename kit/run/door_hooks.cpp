@@ -14,4 +14,11 @@ void ConnectDoorHooks(DoorRun& run) {
   run.hooks.sysop_key = SysopKeyDispatch;
 }
 
+void ConnectSendHoldWatch(DoorRun& run) {
+  run.line_hold.watch = [&run] {
+    ServeClosingKeys(run);
+    WatchSendHold(run);
+  };
+}
+
 }  // namespace kit

@@ -6,5 +6,8 @@
 namespace kit {
 
 void ConnectDoorHooks(DoorRun& run);
+// The watch of a send held by a caller who stopped reading: the sysop's closing keys,
+// then the caller's time.
+void ConnectSendHoldWatch(DoorRun& run);
 
 }  // namespace kit

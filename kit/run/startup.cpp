@@ -158,6 +158,8 @@ void DoorStartup(DoorRun& run) {
     RefuseToStart(run, "No line attached to COM" + com + " (set DOORKIT_COM" + com + ")");
   }
 
+  // A send held by a caller who stopped reading keeps the watch of the waits.
+  ConnectSendHoldWatch(run);
   // From here on a run-time error closes the port before the program ends.
   run.dos.before_runtime_error = [&run] { ComClose(run); };
   OpenComm(run);

@@ -32,8 +32,7 @@ text::Str TextDir(DoorRun& run) {
 // Carrier is watched only on a node with a port speed and a caller on the line; the
 // host's hang-up or termination signal ends any run, a local one too.
 void WatchCarrier(DoorRun& run) {
-  bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
-  if (carrier_lost || run.machine.CallerGone()) CloseDoor(run, 0, "Lost carrier", true);
+  if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
 }
 
 void RunDueEvent(DoorRun& run, const text::Str& now_hm) {
@@ -114,6 +113,15 @@ std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
       left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// The time check's count: the caller's seconds left, written to the door record.
+std::int32_t UpdateSecondsLeft(DoorRun& run) {
+  std::int32_t elapsed =
+      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
+  std::int32_t left = SecondsLeft(run.state().SecondsAllowed, elapsed);
+  run.info.SetSecondsLeft(left);
+  return left;
+}
+
 [[noreturn]] void TimeExpired(DoorRun& run) {
   DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
   CloseDoor(run, 0, "Usertime expired", true);
@@ -131,10 +139,7 @@ bool Watchdog(DoorRun& run) {
 
 void CheckTimeLeft(DoorRun& run) {
   DoorState& state = run.state();
-  std::int32_t elapsed =
-      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
-  std::int32_t left = SecondsLeft(state.SecondsAllowed, elapsed);
-  run.info.SetSecondsLeft(left);
+  std::int32_t left = UpdateSecondsLeft(run);
   if (left < 1) TimeExpired(run);
   if (left < kWarningSeconds && !state.TimeWarningGiven) {
     // Marked first: the warning's own output may wait at a more-prompt, which checks again.
@@ -142,6 +147,14 @@ void CheckTimeLeft(DoorRun& run) {
     PrintLn(run, "");
     PrintLn(run, GetStr(run, kTimeWarningString));
     Print(run, " ");
+  }
+}
+
+void WatchSendHold(DoorRun& run) {
+  if (UpdateSecondsLeft(run) < 1) {
+    // The NOTIME file and the hang-up text go out as far as the line takes them.
+    run.line_hold.sends_wait = false;
+    TimeExpired(run);
   }
 }
 

@@ -11,6 +11,11 @@ namespace kit {
 // Returns whether a local key was waiting when it started.
 bool Watchdog(DoorRun& run);
 void CheckTimeLeft(DoorRun& run);
+// The time part of the watch of a send held by a caller who stopped reading
+// (kit/comm/send_hold.h): a caller whose time ran out is closed as the time check closes
+// them. Start-up runs the sysop's closing keys before it; the hold itself watches the
+// carrier and the signals.
+void WatchSendHold(DoorRun& run);
 
 // The border (overscan) colour, as the video BIOS sets it (function 10h, subfunction 01h).
 void SetBorderColor(DoorRun& run, std::uint8_t colour);

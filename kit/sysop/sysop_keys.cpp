@@ -233,4 +233,13 @@ SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader 
   return handler(run, scan);
 }
 
+// Taken out of the keyboard buffer wherever they wait there: keys typed before them stay
+// for the prompt that reads them.
+void ServeClosingKeys(DoorRun& run) {
+  for (std::uint8_t scan : {pc::scan::kAltH, pc::scan::kAltX}) {
+    if (run.machine.keyboard.TakeExtendedKey(scan))
+      SysopKeyDispatch(run, scan, SysopKeyReader::kGetKey);
+  }
+}
+
 }  // namespace kit

@@ -31,6 +31,7 @@ TestDoor::TestDoor() : scratch_dir(MakeScratchDir()) {
   run.object->state = std::make_unique<DoorState>();
   run.config.SetStr(BoardConfig::kSystemDir, scratch_dir);
   ConnectDoorHooks(run);
+  ConnectSendHoldWatch(run);
 }
 
 TestDoor::~TestDoor() {

@@ -77,6 +77,8 @@ class Session {
   // What a fatal signal or std::terminate still does: the terminal put back and the
   // dump written, with no allocation.
   void Emergency();
+  // A stop: the terminal put back for the shell, with no allocation.
+  void Suspend();
 
   dos::Dos dos;
   HostClock clock;
@@ -111,6 +113,10 @@ void EmergencyEnd() {
   if (Session* s = active) s->Emergency();
 }
 
+void SuspendTerminal() {
+  if (Session* s = active) s->Suspend();
+}
+
 void OnTerminate() {
   EmergencyEnd();
   if (previous_terminate) previous_terminate();
@@ -139,7 +145,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ChooseLocal();
   ChooseSound();
   SetUpScreen();
-  signals::Install(EmergencyEnd);
+  signals::Install(EmergencyEnd, SuspendTerminal);
   Wire();
   if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
   active = this;
@@ -276,9 +282,12 @@ void Session::Wire() {
     };
 }
 
+// Before every wait: a terminal whose mode changed under the door (a stop and `fg`, a
+// program run beside it) is taken back and drawn whole, then the changes are drawn.
 void Session::RefreshNow() {
   if (!tty_) return;
   if (signals::TakeResized()) tty_->Resized();
+  tty_->Reclaim();
   tty_->Refresh(true);
 }
 
@@ -306,6 +315,10 @@ void Session::Finish() {
 void Session::Emergency() {
   if (tty_) tty_->EmergencyRestore();
   WriteDump(false);
+}
+
+void Session::Suspend() {
+  if (tty_) tty_->Suspend();
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
 }
 
 // Waits for room while the carrier is up, at most kSendWaitMs; a byte that finds no
-// room by then is dropped, and while the line stays blocked later bytes do not wait.
+// room by then is not sent (the timeout bit says so), and while the line stays blocked
+// later bytes answer at once: the caller does the waiting.
 void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   std::uint8_t byte = regs.al();
   line.Pump();

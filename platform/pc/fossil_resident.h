@@ -42,9 +42,10 @@ constexpr std::uint8_t kStatusTimeout = 0x80;
 // Status in AL: modem status. Bit 3 is always set.
 constexpr std::uint8_t kStatusAlways = 0x08;
 constexpr std::uint8_t kStatusCarrier = 0x80;
-// How long "transmit with wait" waits for room before it drops the byte, and how long
-// "receive with wait" waits for a byte while the carrier is up.
-constexpr std::uint32_t kSendWaitMs = 2000;
+// How long "transmit with wait" waits for room before it answers with the timeout bit
+// and the byte not sent (the caller tries again), and how long "receive with wait" waits
+// for a byte while the carrier is up.
+constexpr std::uint32_t kSendWaitMs = 50;
 constexpr std::uint32_t kReceiveWaitMs = 60000;
 }  // namespace fossil
 
@@ -87,7 +88,7 @@ class FossilResident {
   LineLookup line_;
   std::function<void()> wait_hook_;
   std::array<std::uint8_t, fossil::kPorts> line_bytes_{};
-  std::array<bool, fossil::kPorts> send_stalled_{};  // a byte was dropped; don't wait again
+  std::array<bool, fossil::kPorts> send_stalled_{};  // a byte timed out; don't wait again
 };
 
 }  // namespace pc

@@ -32,6 +32,14 @@ void Machine::DelayMs(std::uint32_t ms) {
   Service();
 }
 
+void Machine::WaitMs(std::uint32_t ms) {
+  if (!waiter_) return DelayMs(ms);
+  Service();
+  serial.FlushLines();
+  waiter_->WaitForInput(static_cast<int>(ms));
+  Service();
+}
+
 dos::DateTime Machine::Now() {
   Service();
   return clock_.Now();

@@ -53,6 +53,9 @@ class Machine {
   // waits on its inputs (costing nothing), at most 50 ms.
   void IdlePoll();
   void DelayMs(std::uint32_t ms);
+  // A wait of at most `ms` for a loop that looks at a condition of its own (room on the
+  // line): it ends early when input comes (the idle waiter's wait), else it is a delay.
+  void WaitMs(std::uint32_t ms);
   dos::DateTime Now();
 
   void AttachWaiter(IdleWaiter* waiter) { waiter_ = waiter; }

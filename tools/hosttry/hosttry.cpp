@@ -3,7 +3,7 @@
 // its PC key bytes. Keys: q ends normally, x ends through a program exit (code 3), s
 // sounds a 440 Hz tone for 50 ms, l switches the lock lights, b rings the console bell,
 // e throws an exception that is no program exit, t calls std::terminate.
-// A caller gone (SIGHUP, SIGTERM) ends it with code 2.
+// A caller gone (SIGHUP, SIGTERM, SIGINT, SIGQUIT) ends it with code 2.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
