@@ -28,6 +28,7 @@ namespace host {
 namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
+constexpr double kKeysFileLookMs = 50;
 
 // A setting that cannot be honoured ends the program before it has done anything.
 [[noreturn]] void Fail(const std::string& line) {
@@ -230,11 +231,14 @@ void Session::Wire() {
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
     waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+  } else if (keys_) {
+    // A file has no readiness event for what is appended later: it is looked at as before.
+    waiter_.AddInput({-1, nullptr, [] { return std::optional<double>(kKeysFileLookMs); }});
   }
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
     LineSetup* lines = lines_.get();
-    waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    waiter_.SetHostLines([lines] { return lines->HostLines(); });
   }
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);

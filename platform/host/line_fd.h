@@ -53,6 +53,8 @@ class FdLine : public pc::HostLine {
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
+  void NoteReadable() override { pumps_since_read_ = kPumpsPerRead; }
+  int HeldOutputDescriptor() const override { return open_ && pending_output() > 0 ? out_fd_ : -1; }
   // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
   void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
   const pc::LineFraming& framing() const { return framing_; }

@@ -55,6 +55,14 @@ class Lines : public LineSetup {
     lines_[com - 1] = std::move(line);
   }
 
+  std::vector<pc::HostLine*> HostLines() const override {
+    std::vector<pc::HostLine*> lines;
+    for (const auto& line : lines_) {
+      if (line) lines.push_back(line.get());
+    }
+    return lines;
+  }
+
   std::vector<int> PollDescriptors() const override {
     std::vector<int> fds;
     for (const auto& line : lines_) {

@@ -1,12 +1,17 @@
 #include "platform/pc/machine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pc {
 
 Machine::Machine(dos::Clock& clock) : serial(clock), clock_(clock) {
   keyboard.SetIdle([this] { IdlePoll(); });
 }
 
-void Machine::Service() { serial.Service(); }
+void Machine::Service() {
+  serial.Service();
+}
 
 void Machine::IdlePoll() {
   Service();
@@ -14,8 +19,21 @@ void Machine::IdlePoll() {
   if (++idle_spins_ < kSpinsBeforeWait) return;
   idle_spins_ = 0;
   serial.FlushLines();
-  waiter_->WaitForInput(kIdleWaitMs);
+  waiter_->WaitForInput(IdleWaitMs());
+  act_by_ms_ = -1;
   Service();
+}
+
+void Machine::ActWithinMs(double ms) {
+  double at = clock_.MonotonicMs() + std::max(0.0, ms);
+  if (act_by_ms_ < 0 || at < act_by_ms_) act_by_ms_ = at;
+}
+
+// Whole milliseconds, rounded up, so the wait never ends just before the moment.
+int Machine::IdleWaitMs() {
+  if (act_by_ms_ < 0) return kIdleWaitMs;
+  double left = act_by_ms_ - clock_.MonotonicMs();
+  return left <= 0 ? 0 : static_cast<int>(std::ceil(std::min(left, kLongestIdleWaitMs)));
 }
 
 void Machine::DelayMs(std::uint32_t ms) {
