@@ -1,10 +1,14 @@
 #include "platform/host/free_memory.h"
 
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace host {
+namespace {
+
+constexpr std::size_t kMeminfoBytes = 8192;
+
+}  // namespace
 
 std::optional<std::uint32_t> ParseMemAvailableKb(std::string_view meminfo) {
   static constexpr std::string_view kKey = "MemAvailable:";
@@ -32,11 +36,16 @@ std::optional<std::uint32_t> ParseMemAvailableKb(std::string_view meminfo) {
   return std::nullopt;
 }
 
+// One read of the whole file (a few hundred bytes; MemAvailable is near its top), with
+// no stream library behind it.
 std::uint32_t HostFreeMemoryKb() {
-  std::ifstream in("/proc/meminfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseMemAvailableKb(text.str()).value_or(0);
+  int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[kMeminfoBytes];
+  ssize_t n = read(fd, buf, sizeof buf);
+  close(fd);
+  if (n <= 0) return 0;
+  return ParseMemAvailableKb(std::string_view(buf, static_cast<std::size_t>(n))).value_or(0);
 }
 
 }  // namespace host
