@@ -6,21 +6,40 @@ namespace pc {
 
 void PortSpace::Map(std::uint16_t first, std::uint16_t count, PortDevice* device) {
   ranges_.insert(ranges_.begin(), Range{first, count, device});
+  Remapped();
 }
 
 void PortSpace::Unmap(PortDevice* device) {
   std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+  Remapped();
+}
+
+// The last hit may answer for its ports only while no other claim covers any of them.
+void PortSpace::Remapped() {
+  last_ = nullptr;
+  overlapping_ = false;
+  for (std::size_t i = 0; i < ranges_.size(); ++i) {
+    for (std::size_t j = i + 1; j < ranges_.size(); ++j) {
+      const Range& a = ranges_[i];
+      const Range& b = ranges_[j];
+      if (a.first < b.first + b.count && b.first < a.first + a.count) overlapping_ = true;
+    }
+  }
 }
 
 const PortSpace::Range* PortSpace::Find(std::uint16_t port) const {
+  if (last_ && port >= last_->first && port - last_->first < last_->count) return last_;
   for (const Range& r : ranges_) {
-    if (port >= r.first && port - r.first < r.count) return &r;
+    if (port >= r.first && port - r.first < r.count) {
+      if (!overlapping_) last_ = &r;
+      return &r;
+    }
   }
   return nullptr;
 }
 
 std::uint8_t PortSpace::In(std::uint16_t port) {
-  if (hook_) hook_();
+  hook_();
   const Range* r = Find(port);
   std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
   if (trace_) trace_('i', port, value);
@@ -28,7 +47,7 @@ std::uint8_t PortSpace::In(std::uint16_t port) {
 }
 
 void PortSpace::Out(std::uint16_t port, std::uint8_t value) {
-  if (hook_) hook_();
+  hook_();
   if (const Range* r = Find(port))
     r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
   if (trace_) trace_('o', port, value);

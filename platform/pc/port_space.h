@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/pc/entry_hook.h"
+
 namespace pc {
 
 class PortDevice {
@@ -27,7 +29,7 @@ class PortSpace {
   void Map(std::uint16_t first, std::uint16_t count, PortDevice* device);
   void Unmap(PortDevice* device);
   // Runs at every access, before it (the platform entry).
-  void SetAccessHook(std::function<void()> hook) { hook_ = std::move(hook); }
+  void SetAccessHook(EntryHook hook) { hook_ = hook; }
 
   // Sees every access after it happened: 'i' or 'o', the port, the value.
   void SetTrace(std::function<void(char, std::uint16_t, std::uint8_t)> trace) {
@@ -45,9 +47,13 @@ class PortSpace {
     PortDevice* device;
   };
   const Range* Find(std::uint16_t port) const;
+  void Remapped();
 
   std::vector<Range> ranges_;
-  std::function<void()> hook_;
+  // A driver talks to one device for a while: the last range found is tried first.
+  mutable const Range* last_ = nullptr;
+  bool overlapping_ = false;
+  EntryHook hook_;
   std::function<void(char, std::uint16_t, std::uint8_t)> trace_;
 };
 

@@ -2,6 +2,10 @@
 
 namespace pc {
 
+void SerialHardware::ServiceEntry(void* self) {
+  static_cast<SerialHardware*>(self)->Service();
+}
+
 SerialHardware::SerialHardware(dos::Clock& clock)
     : fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
   lines_.fill(&nothing_);
@@ -12,8 +16,8 @@ SerialHardware::SerialHardware(dos::Clock& clock)
     PresetAsBoardLeftIt(u);
     ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
   }
-  ports_.SetAccessHook([this] { Service(); });
-  cpu_.SetEnableHook([this] { Service(); });
+  ports_.SetAccessHook({&ServiceEntry, this});
+  cpu_.SetEnableHook({&ServiceEntry, this});
   fossil_.SetWaitHook([this] {
     PumpLines();
     FlushLines();

@@ -72,6 +72,7 @@ class SerialHardware {
   FossilResident& fossil() { return fossil_; }
 
  private:
+  static void ServiceEntry(void* self);
   void PresetAsBoardLeftIt(Uart8250& uart);
   void RouteIrq(int irq);
   void PumpLines();

@@ -29,15 +29,6 @@ void Uart8250::AttachLine(HostLine* line) {
   applied_ = LineFraming{0xFFFFFFFFu, 0, '?', 0};
 }
 
-// Bytes move from the line into the receive buffer only while the received-data interrupt
-// is enabled: a line served through the FOSSIL driver never loses a byte into an idle
-// UART, and the reads that clear the UART at the driver's open discard nothing the
-// caller typed ahead.
-void Uart8250::Pump() {
-  if (!(ier_ & kIerReceivedData)) return;
-  Receive();
-}
-
 void Uart8250::Receive() {
   if (rbr_full_ || !line_->ByteWaiting()) return;
   rbr_ = line_->TakeByte();
