@@ -27,8 +27,7 @@ void PortSpace::Remapped() {
   }
 }
 
-const PortSpace::Range* PortSpace::Find(std::uint16_t port) const {
-  if (last_ && port >= last_->first && port - last_->first < last_->count) return last_;
+const PortSpace::Range* PortSpace::Search(std::uint16_t port) const {
   for (const Range& r : ranges_) {
     if (port >= r.first && port - r.first < r.count) {
       if (!overlapping_) last_ = &r;
@@ -36,21 +35,6 @@ const PortSpace::Range* PortSpace::Find(std::uint16_t port) const {
     }
   }
   return nullptr;
-}
-
-std::uint8_t PortSpace::In(std::uint16_t port) {
-  hook_();
-  const Range* r = Find(port);
-  std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
-  if (trace_) trace_('i', port, value);
-  return value;
-}
-
-void PortSpace::Out(std::uint16_t port, std::uint8_t value) {
-  hook_();
-  if (const Range* r = Find(port))
-    r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
-  if (trace_) trace_('o', port, value);
 }
 
 std::uint8_t PortSpace::Peek(std::uint16_t port) const {

@@ -36,8 +36,20 @@ class PortSpace {
     trace_ = std::move(trace);
   }
 
-  std::uint8_t In(std::uint16_t port);
-  void Out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In(std::uint16_t port) {
+    hook_();
+    const Range* r = Find(port);
+    std::uint8_t value =
+        r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
+    if (trace_) trace_('i', port, value);
+    return value;
+  }
+  void Out(std::uint16_t port, std::uint8_t value) {
+    hook_();
+    if (const Range* r = Find(port))
+      r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
+    if (trace_) trace_('o', port, value);
+  }
   std::uint8_t Peek(std::uint16_t port) const;
 
  private:
@@ -46,7 +58,11 @@ class PortSpace {
     std::uint16_t count;
     PortDevice* device;
   };
-  const Range* Find(std::uint16_t port) const;
+  const Range* Find(std::uint16_t port) const {
+    if (last_ && static_cast<std::uint16_t>(port - last_->first) < last_->count) return last_;
+    return Search(port);
+  }
+  const Range* Search(std::uint16_t port) const;
   void Remapped();
 
   std::vector<Range> ranges_;

@@ -71,14 +71,6 @@ void SerialHardware::RouteIrq(int irq) {
   pic_.SetInput(irq, level);
 }
 
-void SerialHardware::PumpLines() {
-  for (int k = 0; k < attached_count_; ++k) {
-    int i = attached_[k];
-    lines_[i]->Pump();
-    uarts_[i].Pump();
-  }
-}
-
 std::uint64_t SerialHardware::ReceiveReads() const {
   std::uint64_t n = 0;
   for (int k = 0; k < attached_count_; ++k) n += uarts_[attached_[k]].receive_reads();
@@ -104,12 +96,6 @@ void SerialHardware::DeliverInterrupts() {
     if (ReceiveReads() == reads_before) break;
   }
   delivering_ = false;
-}
-
-void SerialHardware::Service() {
-  if (delivering_) return;
-  PumpLines();
-  if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
 }
 
 void SerialHardware::FlushLines() {
