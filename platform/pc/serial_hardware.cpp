@@ -6,8 +6,7 @@ void SerialHardware::ServiceEntry(void* self) {
   static_cast<SerialHardware*>(self)->Service();
 }
 
-SerialHardware::SerialHardware(dos::Clock& clock)
-    : fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
+SerialHardware::SerialHardware(dos::Clock& clock) : fossil_(clock, lines_) {
   lines_.fill(&nothing_);
   ports_.Map(pic::kBasePort, Pic8259::kPortCount, &pic_);
   for (int i = 0; i < kComPorts; ++i) {
