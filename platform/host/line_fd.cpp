@@ -83,7 +83,7 @@ void FdLine::Pump() {
   }
   // Reading goes on while the door has not taken everything (so an end of file is seen
   // at once), up to a bound, so a flood waits in the host and not in memory.
-  if (open_ && rx_.size() - rx_pos_ < kReceiveLimit && ReadDue()) ReadIn();
+  if (ReadDue() && open_ && rx_.size() - rx_pos_ < kReceiveLimit) ReadIn();
 }
 
 // A load and a compare on a line whose host signals: no read that would find nothing.

@@ -6,6 +6,13 @@ void SerialHardware::ServiceEntry(void* self) {
   static_cast<SerialHardware*>(self)->Service();
 }
 
+// STI takes the interrupts held back while they were off. The lines were pumped at the
+// last port access and are again at the next one; STI itself need not look at the host.
+void SerialHardware::HeldInterruptsEntry(void* self) {
+  auto* hw = static_cast<SerialHardware*>(self);
+  if (!hw->delivering_ && hw->pic_.Pending() != pic::kNoIrq) hw->DeliverInterrupts();
+}
+
 SerialHardware::SerialHardware(dos::Clock& clock) : fossil_(clock, lines_) {
   lines_.fill(&nothing_);
   ports_.Map(pic::kBasePort, Pic8259::kPortCount, &pic_);
@@ -16,7 +23,7 @@ SerialHardware::SerialHardware(dos::Clock& clock) : fossil_(clock, lines_) {
     ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
   }
   ports_.SetAccessHook({&ServiceEntry, this});
-  cpu_.SetEnableHook({&ServiceEntry, this});
+  cpu_.SetEnableHook({&HeldInterruptsEntry, this});
   fossil_.SetWaitHook([this] {
     PumpLines();
     FlushLines();

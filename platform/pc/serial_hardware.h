@@ -77,6 +77,7 @@ class SerialHardware {
 
  private:
   static void ServiceEntry(void* self);
+  static void HeldInterruptsEntry(void* self);
   void PresetAsBoardLeftIt(Uart8250& uart);
   void RouteIrq(int irq);
   void PumpLines() {
