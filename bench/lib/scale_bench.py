@@ -22,7 +22,7 @@ import sys
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
-ECHOES = 10
+ECHOES = 20
 
 
 def proc_field(pid, name):

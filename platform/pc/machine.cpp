@@ -16,9 +16,11 @@ void Machine::Service() {
 void Machine::IdlePoll() {
   Service();
   if (!waiter_) return;
+  // A pass with nothing to do: what the door wrote (the echo of a key) is complete for
+  // now and goes out at once, not after the passes before the wait.
+  serial.FlushLines();
   if (++idle_spins_ < kSpinsBeforeWait) return;
   idle_spins_ = 0;
-  serial.FlushLines();
   waiter_->WaitForInput(IdleWaitMs());
   act_by_ms_ = -1;
   Service();
