@@ -68,5 +68,19 @@ TEST(Machine, NamedMomentIsForgottenAfterTheWait) {
   EXPECT_EQ(m.NextWaitMs(), 50);
 }
 
+// The echo of a key goes out on the first pass that finds nothing, long before the wait.
+TEST(Machine, IdlePassSendsWhatTheDoorWroteAtOnce) {
+  struct CountingLine : NullLine {
+    void Flush() override { ++flushes; }
+    int flushes = 0;
+  } line;
+  IdleMachine m;
+  m.machine.serial.AttachLine(1, &line);
+  m.machine.IdlePoll();
+  EXPECT_EQ(line.flushes, 1);
+  EXPECT_TRUE(m.waiter.waits.empty());
+  m.machine.serial.AttachLine(1, nullptr);
+}
+
 }  // namespace
 }  // namespace pc
