@@ -47,12 +47,19 @@ def pss_kb(pid):
     return 0
 
 
+def readable(sock, timeout_s):
+    """Whether the socket has something within the time (poll: descriptors past 1024)."""
+    p = select.poll()
+    p.register(sock, select.POLLIN)
+    return bool(p.poll(max(0.0, timeout_s) * 1000.0))
+
+
 def read_until(sock, marker, timeout_s=20.0):
     got = b""
     end = time.monotonic() + timeout_s
     while marker not in got:
         left = end - time.monotonic()
-        if left <= 0 or not select.select([sock], [], [], left)[0]:
+        if left <= 0 or not readable(sock, left):
             raise RuntimeError(f"no {marker!r} within {timeout_s} s")
         data = sock.recv(65536)
         if not data:
@@ -73,6 +80,7 @@ class Group:
         env = dict(os.environ, KORVEX=board, DOORKIT_COM1=f"tcp:127.0.0.1:{port}",
                    DOORKIT_LOCAL="none", DOORKIT_SOUND="none")
         log = open(os.path.join(work, name + ".log"), "ab")
+        started = False
         try:
             for _ in range(n):
                 argv = command.split() + ["127.0.0.1", str(port)]
@@ -84,9 +92,12 @@ class Group:
                 sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
                 self.socks.append(sock)
                 read_until(sock, b"REASON:")
+            started = True
         finally:
             listener.close()
             log.close()
+            if not started:
+                self.stop()
 
     def measure(self, seconds):
         pids = [p.pid for p in self.procs]
@@ -105,18 +116,18 @@ class Group:
 
     def echo_ms(self, i):
         sock = self.socks[i]
-        while select.select([sock], [], [], 0)[0]:
+        while readable(sock, 0):
             sock.recv(65536)
         t0 = time.perf_counter()
         sock.sendall(b"a")
-        if not select.select([sock], [], [], 5.0)[0]:
+        if not readable(sock, 5.0):
             raise RuntimeError(f"{self.name}: no echo within 5 s")
         sock.recv(65536)
         ms = (time.perf_counter() - t0) * 1000.0
         time.sleep(0.02)
         sock.sendall(b"\x08")  # the prompt never fills
         time.sleep(0.02)
-        while select.select([sock], [], [], 0.01)[0]:
+        while readable(sock, 0.01):
             sock.recv(65536)
         return ms
 
