@@ -12,6 +12,7 @@
 #include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
 #include "platform/host/line_fd.h"
+#include "platform/host/line_ready_signal.h"
 #include "platform/host/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 
@@ -179,6 +180,24 @@ TEST(DoorOnRealLine, CallerWhoNeverReadsAgainIsLostAfterTheInactivityLimit) {
     EXPECT_GT(arrived.size(), 0u);
     EXPECT_TRUE(text.compare(0, arrived.size(), arrived) == 0) << int(kind);
   }
+}
+
+// The caller's XOFF that arrives while the door sends, with no wait or delay in which the
+// line would be read anyway, holds the UART path at once: the host signals the byte.
+TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
+  DoorOnSocket d(kUartDriver);
+  text::Str block(std::string(255, '#'));
+  kit::ComSendText(d.door.run, block);  // the line has looked: nothing came
+  unsigned signals = LineReadySignals();
+  WriteAll(d.s.far(), "\x13");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (LineReadySignals() == signals && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kit::ComSendText(d.door.run, "after");
+  // Held on the fake clock for the whole XOFF wait: no XON comes.
+  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kUartXoffWaitMs);
+  EXPECT_FALSE(d.door.run.uart.xoffHeld);
 }
 
 TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
