@@ -24,6 +24,9 @@ constexpr std::uint16_t kAlertToneHz = 100;
 constexpr std::uint8_t kBorderFlash = 255;
 constexpr std::int32_t kWarningSeconds = 180;
 constexpr std::int16_t kTimeWarningString = 200;
+// The clock shows hundredths cut, not rounded: a wait aimed this far past the minute's
+// start ends inside the new minute.
+constexpr double kPastTheMinuteMs = 5;
 
 text::Str TextDir(DoorRun& run) {
   return run.config.TextDir(run.info.Language());
@@ -48,10 +51,18 @@ void RunDueEvent(DoorRun& run, const text::Str& now_hm) {
   }
 }
 
+// The watch, the caller's time left and the key loops' inactivity count all move on
+// clock-minute changes: a waiting door has nothing to do on its own before the next one.
+void ActByNextMinute(DoorRun& run, const dos::DateTime& now) {
+  double ms = (60 - now.second) * 1000.0 - now.hundredths * 10.0 + kPastTheMinuteMs;
+  run.machine.ActWithinMs(ms);
+}
+
 // The event check runs on the first pass of each clock minute. The minute is noted before
 // the event runs, so a key wait inside the event (a more-prompt of its file) does not tick again.
 void MinuteTick(DoorRun& run) {
   dos::DateTime now = run.machine.Now();
+  ActByNextMinute(run, now);
   auto minute = static_cast<std::uint16_t>(now.minute);
   std::optional<std::uint16_t>& last = run.state().LastTickMinute;
   if (last && *last == minute) return;

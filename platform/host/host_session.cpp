@@ -31,6 +31,7 @@ namespace host {
 namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
+constexpr double kKeysFileLookMs = 50;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -259,11 +260,14 @@ void Session::Wire() {
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
     waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+  } else if (keys_) {
+    // A file has no readiness event for what is appended later: it is looked at as before.
+    waiter_.AddInput({-1, nullptr, [] { return std::optional<double>(kKeysFileLookMs); }});
   }
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
     LineSetup* lines = lines_.get();
-    waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    waiter_.SetHostLines([lines] { return lines->HostLines(); });
     machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
       return lines->AttachHandle(com, handle, telnet);
     });

@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/send_hold.h"
 #include "kit/comm/uart_driver.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/host/line_fd.h"
+#include "platform/host/line_ready_signal.h"
 #include "platform/host/telnet_filter.h"
 #include "platform/testing/line_test_util.h"
 
@@ -179,6 +181,26 @@ TEST(DoorOnRealLine, CallerWhoNeverReadsAgainIsLostAfterTheInactivityLimit) {
     EXPECT_GT(arrived.size(), 0u);
     EXPECT_TRUE(text.compare(0, arrived.size(), arrived) == 0) << int(kind);
   }
+}
+
+// The caller's XOFF that arrives while the door sends, with no wait or delay in which the
+// line would be read anyway, holds the UART path at once: the host signals the byte.
+TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
+  DoorOnSocket d(kUartDriver);
+  kit::testing::GiveTime(d.door.run, 3600);
+  text::Str block(std::string(255, '#'));
+  kit::ComSendText(d.door.run, block);  // the line has looked: nothing came
+  unsigned signals = LineReadySignals();
+  WriteAll(d.s.far(), "\x13");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (LineReadySignals() == signals && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kit::ComSendText(d.door.run, "after");
+  // Held on the fake clock for the whole inactivity limit: no XON comes, and the line then
+  // counts as lost.
+  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kInactivityMinutes * 60000.0);
+  EXPECT_TRUE(d.door.run.line_hold.given_up);
 }
 
 TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {

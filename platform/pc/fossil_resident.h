@@ -51,9 +51,10 @@ constexpr std::uint32_t kReceiveWaitMs = 60000;
 
 class FossilResident {
  public:
-  using LineLookup = std::function<HostLine&(int port)>;
+  // The owner's table of the host lines of COM1..COM8, reached directly at every call.
+  using Lines = std::array<HostLine*, fossil::kPorts>;
 
-  FossilResident(dos::Clock& clock, LineLookup line) : clock_(clock), line_(std::move(line)) {}
+  FossilResident(dos::Clock& clock, const Lines& lines) : clock_(clock), lines_(lines) {}
   // Runs during the driver's own waits (the platform entry that moves host bytes).
   void SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 
@@ -85,7 +86,7 @@ class FossilResident {
   static const std::array<Function, fossil::kHighestFunction + 1>& Functions();
 
   dos::Clock& clock_;
-  LineLookup line_;
+  const Lines& lines_;
   std::function<void()> wait_hook_;
   std::array<std::uint8_t, fossil::kPorts> line_bytes_{};
   std::array<bool, fossil::kPorts> send_stalled_{};  // a byte timed out; don't wait again

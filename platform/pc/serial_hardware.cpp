@@ -2,13 +2,20 @@
 
 namespace pc {
 
+void SerialHardware::ServiceEntry(void* self) {
+  static_cast<SerialHardware*>(self)->Service();
+}
+
+// STI takes the interrupts held back while they were off. The lines were pumped at the
+// last port access and are again at the next one; STI itself need not look at the host.
+void SerialHardware::HeldInterruptsEntry(void* self) {
+  auto* hw = static_cast<SerialHardware*>(self);
+  if (!hw->delivering_ && hw->pic_.Pending() != pic::kNoIrq) hw->DeliverInterrupts();
+}
+
 SerialHardware::SerialHardware(dos::Clock& clock, PortSpace& ports, Pic8259& pic,
                                InterruptVectors& vectors, Cpu& cpu)
-    : ports_(ports),
-      pic_(pic),
-      vectors_(vectors),
-      cpu_(cpu),
-      fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
+    : ports_(ports), pic_(pic), vectors_(vectors), cpu_(cpu), fossil_(clock, lines_) {
   lines_.fill(&nothing_);
   for (int i = 0; i < kComPorts; ++i) {
     Uart8250& u = uarts_[i];
@@ -16,6 +23,8 @@ SerialHardware::SerialHardware(dos::Clock& clock, PortSpace& ports, Pic8259& pic
     PresetAsBoardLeftIt(u);
     ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
   }
+  ports_.SetAccessHook({&ServiceEntry, this});
+  cpu_.SetEnableHook({&HeldInterruptsEntry, this});
   fossil_.SetWaitHook([this] {
     PumpLines();
     FlushLines();
@@ -74,14 +83,6 @@ void SerialHardware::RouteIrq(int irq) {
   pic_.SetInput(irq, level);
 }
 
-void SerialHardware::PumpLines() {
-  for (int k = 0; k < attached_count_; ++k) {
-    int i = attached_[k];
-    lines_[i]->Pump();
-    uarts_[i].Pump();
-  }
-}
-
 std::uint64_t SerialHardware::ReceiveReads() const {
   std::uint64_t n = 0;
   for (int k = 0; k < attached_count_; ++k) n += uarts_[attached_[k]].receive_reads();
@@ -107,12 +108,6 @@ void SerialHardware::DeliverInterrupts() {
     if (ReceiveReads() == reads_before) break;
   }
   delivering_ = false;
-}
-
-void SerialHardware::Service() {
-  if (delivering_) return;
-  PumpLines();
-  if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
 }
 
 void SerialHardware::FlushLines() {

@@ -18,6 +18,7 @@ namespace {
 class NoLines : public host::LineSetup {
  public:
   std::vector<int> PollDescriptors() const override { return {}; }
+  std::vector<pc::HostLine*> HostLines() const override { return {}; }
   bool UsesTerminal(const std::string&) const override { return false; }
 };
 
