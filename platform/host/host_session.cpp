@@ -32,6 +32,9 @@ namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
 constexpr double kKeysFileLookMs = 50;
+// A terminal whose mode another program changed under the door gives no readiness event:
+// a waiting door looks at it once a second.
+constexpr double kTerminalModeLookMs = 1000;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -255,7 +258,12 @@ void Session::Wire() {
 
   if (tty_) {
     LocalTty* tty = tty_.get();
-    waiter_.AddInput({tty->fd(), [tty] { tty->Drain(); }, [tty] { return tty->TimeoutLeftMs(); }});
+    waiter_.AddInput(
+        {tty->fd(), [tty] { tty->Drain(); },
+         [tty] {
+           return std::optional<double>(
+               std::min(tty->TimeoutLeftMs().value_or(kTerminalModeLookMs), kTerminalModeLookMs));
+         }});
   }
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();

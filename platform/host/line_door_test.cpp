@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/send_hold.h"
 #include "kit/comm/uart_driver.h"
 #include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
@@ -186,6 +187,7 @@ TEST(DoorOnRealLine, CallerWhoNeverReadsAgainIsLostAfterTheInactivityLimit) {
 // line would be read anyway, holds the UART path at once: the host signals the byte.
 TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
   DoorOnSocket d(kUartDriver);
+  kit::testing::GiveTime(d.door.run, 3600);
   text::Str block(std::string(255, '#'));
   kit::ComSendText(d.door.run, block);  // the line has looked: nothing came
   unsigned signals = LineReadySignals();
@@ -195,9 +197,10 @@ TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kit::ComSendText(d.door.run, "after");
-  // Held on the fake clock for the whole XOFF wait: no XON comes.
-  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kUartXoffWaitMs);
-  EXPECT_FALSE(d.door.run.uart.xoffHeld);
+  // Held on the fake clock from the first byte: no XON comes, so the hold lasts the
+  // inactivity limit and the line then counts as lost.
+  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kInactivityMinutes * 60000u - 60000u);
+  EXPECT_FALSE(kit::ComCarrier(d.door.run));
 }
 
 TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {
