@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace dos {
+
+// The host's step that puts what was written to a file on the disk; false when it could
+// not (a full file system reports here at the latest).
+using SyncFile = std::function<bool(std::FILE*)>;
 
 class Dos {
  public:
@@ -32,6 +37,8 @@ class Dos {
   std::function<void()> before_runtime_error;
   // Writes one line on the local console (the run-time error's message).
   std::function<void(std::string_view)> console_line;
+  // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
+  SyncFile sync_file;
 };
 
 }  // namespace dos

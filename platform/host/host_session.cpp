@@ -10,6 +10,7 @@
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
+#include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/host_signals.h"
@@ -242,6 +243,7 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
 
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.sync_file = SyncFileToDisk;
 }
 
 void Session::RefreshNow() {
