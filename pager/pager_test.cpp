@@ -400,6 +400,33 @@ TEST(Pager, TheReasonIsShownToTheSysopOnly) {
   EXPECT_EQ(rig.pager.ChatReason.str(), "@X03ChAt REASON: " + reason.substr(0, 28));
 }
 
+TEST(Pager, MarkupInTheReasonIsShownAsTypedAndNothingActs) {
+  const std::string cases[] = {"@CLS@",
+                               "@X4F",
+                               "@HANGUP@",
+                               "@PAUSE@",
+                               "a\x01"
+                               "b",
+                               "@X1Fred@CLS@"};
+  for (const std::string& reason : cases) {
+    SCOPED_TRACE(reason);
+    PagerRig rig;
+    EXPECT_EQ(rig.Run(reason + "\r"), 0);
+    // Echoed as typed, no prompt and no hang-up: the whole page follows.
+    EXPECT_EQ(rig.Wire(), TitleOnTheWire() + PromptOnTheWire() + reason + kLineEnd +
+                              PagingOnTheWire() + FramesOnTheWire(48) + ClosingOnTheWire() +
+                              Goto(1, 12));
+    EXPECT_EQ(rig.recorder.tones.size(), 48u);
+    EXPECT_EQ(rig.line.dtr_drops(), 0);
+    // The sysop's screen keeps the art and shows the reason in the label's colour.
+    EXPECT_EQ(rig.WindowRow(4), TrimRight(ArtRow(1)));
+    EXPECT_EQ(rig.WindowRow(7), Overlay(ArtRow(4), 16, "ChAt REASON: " + reason));
+    for (std::size_t column = 16; column < 16 + 13 + reason.size(); ++column)
+      EXPECT_EQ(rig.WindowAttr(static_cast<int>(column), 7), 0x03) << column;
+    EXPECT_EQ(rig.pager.ChatReason.str(), "@X03ChAt REASON: " + reason);
+  }
+}
+
 TEST(Pager, FortyEightTonesOf150MsBetween100And399Hz) {
   PagerRig rig;
   rig.Run("page\r");
