@@ -66,6 +66,23 @@ void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
   }
 }
 
+void TelnetFilter::Data(char c, std::string& to_door) {
+  auto b = static_cast<std::uint8_t>(c);
+  if (b == kIac) {
+    state_ = State::kIac;
+  } else {
+    to_door.push_back(c);
+    state_ = b == '\r' ? State::kCr : State::kData;
+  }
+}
+
+// Counts one more byte of the open subnegotiation; past the bound it is given up.
+bool TelnetFilter::SubnegotiationTooLong() {
+  if (++sub_length_ <= kMaxSubnegotiation) return false;
+  state_ = State::kData;
+  return true;
+}
+
 void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::string& to_wire) {
   for (char c : in) {
     auto b = static_cast<std::uint8_t>(c);
@@ -75,12 +92,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         if (b == 0 || b == '\n') continue;  // CR NUL and CR LF are CR
         [[fallthrough]];
       case State::kData:
-        if (b == kIac) {
-          state_ = State::kIac;
-        } else {
-          to_door.push_back(c);
-          if (b == '\r') state_ = State::kCr;
-        }
+        Data(c, to_door);
         continue;
       case State::kIac:
         if (b == kIac) {
@@ -91,6 +103,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
           state_ = State::kOption;
         } else if (b == kSb) {
           state_ = State::kSub;
+          sub_length_ = 0;
         } else {
           state_ = State::kData;  // NOP, GA, AYT, BRK, IP, ...: stripped
         }
@@ -100,10 +113,18 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         state_ = State::kData;
         continue;
       case State::kSub:
-        if (b == kIac) state_ = State::kSubIac;
+        if (SubnegotiationTooLong())
+          Data(c, to_door);
+        else if (b == kIac)
+          state_ = State::kSubIac;
         continue;
       case State::kSubIac:
-        state_ = b == kSe ? State::kData : State::kSub;
+        if (b == kSe)
+          state_ = State::kData;
+        else if (SubnegotiationTooLong())
+          Data(c, to_door);
+        else
+          state_ = State::kSub;
         continue;
     }
   }
