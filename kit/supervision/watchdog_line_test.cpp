@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/comm/comm.h"
 #include "kit/input/wait_testing.h"
 #include "kit/supervision/events.h"
 #include "kit/supervision/watchdog.h"
@@ -61,6 +62,18 @@ INSTANTIATE_TEST_SUITE_P(Nodes, CarrierWatch,
                                            CarrierCase{38400, false, true, false},
                                            CarrierCase{38400, true, false, false},
                                            CarrierCase{0, false, false, false}));
+
+TEST(PortOutsideTheComTable, EndsAtOnceThroughLostCarrier) {
+  kit::testing::SerialDoor door(
+      {.driver_kind = kit::testing::kUartDriver, .port = 9, .open = false});
+  door.run.config.SetU8(BoardConfig::kUartIrq, 5);
+  door.run.config.SetStr(BoardConfig::kUartBase, 5, "672");
+  door.run.config.SetStr(BoardConfig::kUartVector, 3, "13");
+  OpenComm(door.run);
+  testing::GiveTime(door.run, 3600);
+  EXPECT_EQ(ExitCodeOf([&] { Watchdog(door.run); }), 0);
+  EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);
+}
 
 // What the alert did on each pass, seen when its tone stops at the end of the pass. A key
 // can be made to arrive while the tone of a chosen pass sounds.
