@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
@@ -72,6 +74,7 @@ class Session {
   void Wire();
   void RefreshNow();
   void WriteDump(bool report);
+  void ReportSoundFile(const std::string& line);
 
   HostSettings settings_;
   std::unique_ptr<LineSetup> lines_;
@@ -82,6 +85,7 @@ class Session {
   PollWaiter waiter_;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
+  std::vector<std::string> held_reports_;  // for standard error once the terminal is back
 };
 
 Session* active = nullptr;
@@ -157,14 +161,30 @@ void Session::OpenLocal() {
 void Session::OpenSoundFile() {
   std::string error;
   const std::string& path = settings_.sound.path;
+  auto report = [this](const std::string& line) { ReportSoundFile(line); };
   if (settings_.sound.kind == SoundSetting::Kind::kWav) {
-    sound_ = SoundWav::Open(path, ProcessMonotonicMs, error);
+    auto wav = SoundWav::Open(path, ProcessMonotonicMs, error);
+    if (wav) wav->SetFailureReport(report);
+    sound_ = std::move(wav);
   } else if (settings_.sound.kind == SoundSetting::Kind::kLog) {
-    sound_ = SoundLog::Open(path, ProcessMonotonicMs, error);
+    auto log = SoundLog::Open(path, ProcessMonotonicMs, error);
+    if (log) log->SetFailureReport(report);
+    sound_ = std::move(log);
   } else {
     return;
   }
   if (!sound_) Fail("DOORKIT_SOUND: " + error);
+}
+
+// While the local screen is drawn on the terminal that standard error also reaches, a
+// line there would tear the sysop's screen: it waits until the terminal is restored.
+void Session::ReportSoundFile(const std::string& line) {
+  if (tty_ && !finished_ && isatty(STDERR_FILENO)) {
+    held_reports_.push_back(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 // The terminal is the sysop's only when it is not the caller's line.
@@ -263,6 +283,8 @@ void Session::Finish() {
   if (finished_) return;
   finished_ = true;
   if (tty_) tty_->Finish();
+  for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
