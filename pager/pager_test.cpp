@@ -427,6 +427,26 @@ TEST(Pager, MarkupInTheReasonIsShownAsTypedAndNothingActs) {
   }
 }
 
+TEST(Pager, OnAMonochromeBoardTheCaptureHoldsTheLinesOnTheScreen) {
+  for (bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome);
+    PagerRig rig;
+    rig.config.SetBool(kit::BoardConfig::kMonochrome, monochrome);
+    rig.config.SetStr(kit::BoardConfig::kCaptureDir, 121, rig.board.dir());
+    rig.info.SetBool(kit::DoorInfo::kCaptureOn, true);
+    EXPECT_EQ(rig.Run("\r"), 0);
+    EXPECT_EQ(rig.door.machine.video.segment(), monochrome ? 0xB000 : 0xB800);
+    const std::vector<std::uint8_t> bytes = rig.board.Read("KORCAP.1");
+    const std::string capture(bytes.begin(), bytes.end());
+    for (int n = 1; n <= 8; ++n) {
+      std::string row = ArtRow(n);
+      row.resize(80, ' ');
+      EXPECT_NE(capture.find(row + "\r\n"), std::string::npos) << n;
+    }
+    EXPECT_EQ(capture.find('\0'), std::string::npos);
+  }
+}
+
 TEST(Pager, FortyEightTonesOf150MsBetween100And399Hz) {
   PagerRig rig;
   rig.Run("page\r");

@@ -63,8 +63,11 @@ void ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   image.Load(record);
 }
 
+// The emulated PC has the adapter the configuration names: with the monochrome flag its
+// text memory is at B000h, where the screen save and the capture then look for it.
 void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
   ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
+  run.machine.video.SetMonochrome(run.config.Monochrome());
 }
 
 void LoadDoorInfo(DoorRun& run) {
