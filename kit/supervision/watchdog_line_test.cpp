@@ -133,6 +133,50 @@ TEST_F(AlertTest, AKeyEndsTheBurstAfterTheCurrentPass) {
   EXPECT_TRUE(Watchdog(door.run));
 }
 
+// When each tone of the alert started and stopped, on the door's clock.
+struct ToneTimes : pc::SoundSink {
+  explicit ToneTimes(dos::Clock& c) : clock(c) {}
+  void ToneOn(unsigned) override { on.push_back(clock.MonotonicMs()); }
+  void ToneOff() override { off.push_back(clock.MonotonicMs()); }
+  dos::Clock& clock;
+  std::vector<double> on, off;
+};
+
+TEST_F(AlertTest, EachPassTakesRealTimeWithTheToneOn) {
+  ToneTimes times{door.clock};
+  door.machine.speaker.AttachSink(&times);
+  const double start = door.clock.MonotonicMs();
+  Watchdog(door.run);
+  ASSERT_EQ(times.on.size(), 10u);
+  ASSERT_EQ(times.off.size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(times.off[i] - times.on[i], 50) << i;
+    if (i > 0) {
+      EXPECT_EQ(times.on[i], times.off[i - 1]) << i;  // no gap between passes
+    }
+  }
+  EXPECT_EQ(door.clock.MonotonicMs() - start, 500);
+}
+
+TEST_F(AlertTest, TheAlertLastsAsLongAsTheRing) {
+  ToneTimes times{door.clock};
+  door.machine.speaker.AttachSink(&times);
+  // A ring of three seconds while the key loop keeps running the watch.
+  const double ring_end = door.clock.MonotonicMs() + 3000;
+  door.line.SetPumpHook([&] { door.line.SetRing(door.clock.MonotonicMs() < ring_end); });
+  int watch_passes = 0;
+  while (door.clock.MonotonicMs() < ring_end + 1000 && watch_passes < 1000) {
+    Watchdog(door.run);
+    ++watch_passes;
+  }
+  double sounding = 0;
+  for (std::size_t i = 0; i < times.off.size(); ++i) sounding += times.off[i] - times.on[i];
+  EXPECT_GE(sounding, 3000);
+  EXPECT_LT(sounding, 3000 + 500);  // a burst begun in the ring ends within its 500 ms
+  EXPECT_EQ(door.machine.keyboard.flags(), 0x03);
+  EXPECT_EQ(door.machine.video.border(), 0);
+}
+
 TEST_F(AlertTest, WithoutFlashThePageStillShowsAndLightsGoOff) {
   door.run.config.SetBool(BoardConfig::kAlertFlash, false);
   Watchdog(door.run);

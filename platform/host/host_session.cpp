@@ -202,7 +202,7 @@ void Session::ChooseSound() {
   auto bell = [this]() -> std::unique_ptr<pc::SoundSink> {
     if (!tty_) return nullptr;  // a bell needs the sysop's terminal
     LocalTty* tty = tty_.get();
-    return std::make_unique<SoundBell>([tty] { tty->Bell(); });
+    return std::make_unique<SoundBell>([tty] { tty->Bell(); }, ProcessMonotonicMs);
   };
   switch (settings_.sound.kind) {
     case SoundSetting::Kind::kAuto:

@@ -159,15 +159,31 @@ TEST(SoundWav, AFullDiskIsOneLineOnStandardErrorAndTheTonesGoOn) {
 
 TEST(SoundBell, RingsOnceAtEachToneStart) {
   int rings = 0;
-  SoundBell bell([&] { ++rings; });
+  double now = 0;
+  SoundBell bell([&] { ++rings; }, [&] { return now; });
   pc::Speaker speaker;
   speaker.AttachSink(&bell);
   speaker.Sound(100);
   speaker.Sound(200);
   EXPECT_EQ(rings, 1);
   speaker.NoSound();
+  now = 1000;
   speaker.Sound(100);
   EXPECT_EQ(rings, 2);
+}
+
+TEST(SoundBell, TonesStartedFastRingAFewTimesASecond) {
+  int rings = 0;
+  double now = 0;
+  SoundBell bell([&] { ++rings; }, [&] { return now; });
+  pc::Speaker speaker;
+  speaker.AttachSink(&bell);
+  // The incoming-call alert's passes: a tone every 50 ms for two seconds.
+  for (; now < 2000; now += 50) {
+    speaker.Sound(100);
+    speaker.NoSound();
+  }
+  EXPECT_EQ(rings, 8);  // at 0, 250, 500, ... 1750 ms
 }
 
 }  // namespace
