@@ -32,14 +32,25 @@ struct DoorOnSocket {
     door.machine.serial.AttachLine(1, &line);
     kit::OpenComm(door.run);
   }
-  // Reads until `want` bytes came, the carrier went, or `wait_ms` of real time passed.
-  std::string Receive(std::size_t want, int wait_ms = 20000) {
+  // Reads until `want` bytes came, the carrier went, or no byte came for `stall_ms` of
+  // real time. Judged on progress, not on a deadline: a slow build (sanitizers, a loaded
+  // machine) takes longer but still gets every byte.
+  std::string Receive(std::size_t want, int stall_ms = 5000) {
     std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-    while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+    using Clock = std::chrono::steady_clock;
+    auto since = Clock::now();
+    std::size_t seen = 0;  // bytes when `since` was taken
+    while (got.size() < want) {
       if (kit::ComCharReady(door.run)) {
         got.push_back(static_cast<char>(kit::ComReadChar(door.run)));
-      } else if (!kit::ComCarrier(door.run)) {
+        continue;
+      }
+      if (!kit::ComCarrier(door.run)) break;
+      auto now = Clock::now();
+      if (got.size() != seen) {
+        since = now;
+        seen = got.size();
+      } else if (now - since >= std::chrono::milliseconds(stall_ms)) {
         break;
       }
     }
