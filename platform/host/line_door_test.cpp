@@ -21,6 +21,7 @@ using kit::testing::kFossilDriver;
 using kit::testing::kUartDriver;
 using kit::testing::SerialDoor;
 using kit::testing::SerialDoorOptions;
+using testing::PumpUntil;
 using testing::ReadFor;
 using testing::SocketPair;
 using testing::WriteAll;
@@ -106,10 +107,11 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
     int pick = static_cast<int>(rng() % 8);
     garbage.push_back(static_cast<char>(pick == 0 ? 0xFF : pick == 1 ? 0xF0 + rng() % 16 : rng()));
   }
+  // The door's filter greets first: the reference starts from the same options.
   TelnetFilter reference;
   std::string want, answers;
+  reference.Greeting(answers);
   reference.FromWire(garbage, want, answers);
-  std::atomic<std::size_t> replies{0};
   std::thread caller([&] {
     for (std::size_t i = 0; i < garbage.size();) {
       std::size_t len = 1 + rng() % 5;
@@ -119,11 +121,15 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
   });
   std::string got = d.Receive(want.size());
   caller.join();
+  // Commands after the last data byte are answered once the line has read them too.
+  PumpUntil(
+      d.line, [] { return false; }, 200);
   d.line.Flush();
-  replies = ReadFor(d.s.far(), answers.size() + 6, 500).size();
+  const std::string replies = ReadFor(d.s.far(), answers.size(), 500);
   EXPECT_TRUE(got == want);
   EXPECT_EQ(got.size(), want.size());
-  EXPECT_EQ(replies, answers.size() + 6);  // the greeting and one answer per state change
+  EXPECT_TRUE(replies == answers);  // the greeting and one answer per state change
+  EXPECT_EQ(replies.size(), answers.size());
 }
 
 // A caller whose side stops reading: once the host cannot take more, each path waits
