@@ -21,7 +21,6 @@ using kit::testing::kFossilDriver;
 using kit::testing::kUartDriver;
 using kit::testing::SerialDoor;
 using kit::testing::SerialDoorOptions;
-using testing::PumpUntil;
 using testing::ReadFor;
 using testing::SocketPair;
 using testing::WriteAll;
@@ -121,11 +120,16 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
   });
   std::string got = d.Receive(want.size());
   caller.join();
-  // Commands after the last data byte are answered once the line has read them too.
-  PumpUntil(
-      d.line, [] { return false; }, 200);
-  d.line.Flush();
-  const std::string replies = ReadFor(d.s.far(), answers.size(), 500);
+  // The line reads the commands after the last data byte too, and its answers go out while
+  // the far end reads them: a socket holds only so many small writes.
+  std::string replies;
+  for (int idle = 0; replies.size() < answers.size() && idle < 100;) {
+    d.line.Pump();
+    d.line.Flush();
+    std::string more = ReadFor(d.s.far(), answers.size() - replies.size(), 20);
+    idle = more.empty() ? idle + 1 : 0;
+    replies += more;
+  }
   EXPECT_TRUE(got == want);
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(replies == answers);  // the greeting and one answer per state change
