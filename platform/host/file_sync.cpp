@@ -1,3 +1,4 @@
+// fsync(2) of a board file written whole, before it takes the old one's place.
 #include "platform/host/file_sync.h"
 
 #include <unistd.h>

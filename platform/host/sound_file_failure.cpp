@@ -1,3 +1,4 @@
+// The one line that reports a sound file the host no longer takes writes for.
 #include "platform/host/sound_file_failure.h"
 
 #include <cstdio>
