@@ -66,13 +66,12 @@ void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
   }
 }
 
-void TelnetFilter::Data(char c, std::string& to_door) {
-  auto b = static_cast<std::uint8_t>(c);
+void TelnetFilter::Data(std::uint8_t b, std::string& to_door) {
   if (b == kIac) {
     state_ = State::kIac;
   } else {
-    to_door.push_back(c);
-    state_ = b == '\r' ? State::kCr : State::kData;
+    keys_.Push(b, to_door);
+    state_ = State::kData;
   }
 }
 
@@ -87,16 +86,12 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
   for (char c : in) {
     auto b = static_cast<std::uint8_t>(c);
     switch (state_) {
-      case State::kCr:
-        state_ = State::kData;
-        if (b == 0 || b == '\n') continue;  // CR NUL and CR LF are CR
-        [[fallthrough]];
       case State::kData:
-        Data(c, to_door);
+        Data(b, to_door);
         continue;
       case State::kIac:
         if (b == kIac) {
-          to_door.push_back(c);
+          keys_.Push(b, to_door);
           state_ = State::kData;
         } else if (b >= kWill && b <= kDont) {
           verb_ = b;
@@ -114,7 +109,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         continue;
       case State::kSub:
         if (SubnegotiationTooLong())
-          Data(c, to_door);
+          Data(b, to_door);
         else if (b == kIac)
           state_ = State::kSubIac;
         continue;
@@ -122,7 +117,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         if (b == kSe)
           state_ = State::kData;
         else if (SubnegotiationTooLong())
-          Data(c, to_door);
+          Data(b, to_door);
         else
           state_ = State::kSub;
         continue;

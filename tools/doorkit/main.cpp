@@ -2,17 +2,26 @@
 //   doorkit init DIR           write a sample board into DIR
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
+//   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
+// --help and --version print on standard output; a command line it cannot take is one
+// line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drive_map.h"
 #include "tools/doorkit/board_file.h"
+#include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
+
+#ifndef DOORKIT_VERSION
+#define DOORKIT_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -43,6 +52,12 @@ int Show(const std::string& path, bool reveal) {
   return 0;
 }
 
+// A command line the tool cannot take: one line on standard error, exit code 2.
+int UsageError(const CLI::ParseError& e) {
+  std::cerr << "doorkit: " << e.what() << " (doorkit --help lists the commands)\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,17 +72,27 @@ int main(int argc, char** argv) {
   CLI::App* show = app.add_subcommand("show", "list every field of CONFIG, KORDOOR/QZDOOR or NODE");
   show->add_option("FILE", show_path, "the record file")->required();
   show->add_flag("--reveal", reveal, "show the caller's password too");
+  std::string nodes_board;
+  bool follow = false;
+  CLI::App* nodes = app.add_subcommand("nodes", "what each node of a board is doing");
+  nodes->add_option("--board", nodes_board, "the board directory (default: KORVEX)");
+  nodes->add_flag("--follow", follow, "stay and print a line each time a node's status changes");
+
+  app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version, on standard output
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 1;
+    return UsageError(e);
   }
   try {
     if (*init) Report(doorkit::InitSampleBoard(init_dir, DosFromEnvironment()));
     if (*build)
       Report(doorkit::WriteBoardFiles(doorkit::ReadBoardFile(board_path), DosFromEnvironment()));
     if (*show) return Show(show_path, reveal);
+    if (*nodes) doorkit::NodesCommand(DosFromEnvironment(), nodes_board, follow);
   } catch (const doorkit::BoardError& e) {
     std::cerr << "doorkit: " << e.what() << "\n";
     return 1;
