@@ -21,9 +21,8 @@ terminal shows, and what the speaker played.
       the first K frames' glyphs in their colours on the art's last line (K = `any`:
       whatever number is shown; it is printed).
   pager_check.py tones LIST [COUNT]
-      LIST is wav_tones.py's output: COUNT (default 48) tones of 150 ms each (145 to 190: never
-      short, a little long on a loaded machine) between 100 and 399 Hz; with 48, the whole
-      animation takes 7.2 s (3% less to 20% more).
+      LIST is wav_tones.py's output: COUNT (default 48) tones of 150 ms +-5 each between
+      100 and 399 Hz; with 48, the whole animation within 3% of 7.2 s.
   pager_check.py log-tones LOG
       a DOORKIT_SOUND=log:FILE record: prints the number of tones.
 """
@@ -299,16 +298,14 @@ def check_tones(list_path, count="48"):
         tones.append((float(start), float(length), int(hz)))
     if len(tones) != int(count):
         fail(f"{len(tones)} tones, not {count}: {tones}")
-    # A tone is never short; a loaded machine may wake the door a little late from its
-    # 150 ms delay, never early.
     for start, length, hz in tones:
-        if not 145 <= length <= 190:
+        if abs(length - 150) > 5:
             fail(f"the tone at {start} ms lasts {length} ms")
         if not 100 <= hz <= 399:
             fail(f"the tone at {start} ms is {hz} Hz")
     if int(count) == 48:
         whole = tones[-1][0] + tones[-1][1] - tones[0][0]
-        if not 7200 * 0.97 <= whole <= 7200 * 1.2:
+        if abs(whole - 7200) > 7200 * 0.03:
             fail(f"the animation took {whole:.1f} ms")
         print(f"48 tones, the animation {whole:.1f} ms")
 
