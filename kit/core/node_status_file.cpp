@@ -1,7 +1,7 @@
 #include "kit/core/node_status_file.h"
 
 #include "kit/core/node_status.h"
-#include "platform/dos/dos_file.h"
+#include "platform/dos/replace_file.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -22,12 +22,10 @@ void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s) {
   record.SetI32(N::kConference, info.Conference());
   record.SetU8(N::kPass105, info.U8(DoorInfo::kPass1119));
 
-  // Errors are ignored: the board simply sees the node status it last could read.
+  // Written whole or not at all, errors ignored: the board reads either the new status or
+  // the one before, never a torn or empty file.
   const text::Str path = run.config.SystemDir() + "\\NODE." + text::IntToStr(run.NodeNumber, 0);
-  dos::RecordFile file;
-  if (file.Rewrite(run.dos, path.view(), N::kSize) != dos::kOk) return;
-  file.Write(record.bytes());
-  file.Close();
+  dos::ReplaceFile(run.dos, path.view(), record.bytes());
 }
 
 }  // namespace kit

@@ -68,8 +68,11 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   return true;
 }
 
+// The emulated PC has the adapter the configuration names: with the monochrome flag its
+// text memory is at B000h, where the screen save and the capture then look for it.
 void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
   ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
+  run.machine.video.SetMonochrome(run.config.Monochrome());
 }
 
 // Answers whether a caller record was read.

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
+#include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/host_signals.h"
@@ -32,6 +35,9 @@ namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
 constexpr double kKeysFileLookMs = 50;
+// A terminal whose mode another program changed under the door gives no readiness event:
+// a waiting door looks at it once a second.
+constexpr double kTerminalModeLookMs = 1000;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -95,6 +101,7 @@ class Session {
   void Wire();
   void RefreshNow();
   void WriteDump(bool report);
+  void ReportSoundFile(const std::string& line);
 
   HostSettings settings_;
   std::unique_ptr<LineSetup> lines_;
@@ -105,6 +112,7 @@ class Session {
   PollWaiter waiter_;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
+  std::vector<std::string> held_reports_;  // for standard error once the terminal is back
 };
 
 Session* active = nullptr;
@@ -186,14 +194,30 @@ void Session::OpenLocal() {
 void Session::OpenSoundFile() {
   std::string error;
   const std::string& path = settings_.sound.path;
+  auto report = [this](const std::string& line) { ReportSoundFile(line); };
   if (settings_.sound.kind == SoundSetting::Kind::kWav) {
-    sound_ = SoundWav::Open(path, ProcessMonotonicMs, error);
+    auto wav = SoundWav::Open(path, ProcessMonotonicMs, error);
+    if (wav) wav->SetFailureReport(report);
+    sound_ = std::move(wav);
   } else if (settings_.sound.kind == SoundSetting::Kind::kLog) {
-    sound_ = SoundLog::Open(path, ProcessMonotonicMs, error);
+    auto log = SoundLog::Open(path, ProcessMonotonicMs, error);
+    if (log) log->SetFailureReport(report);
+    sound_ = std::move(log);
   } else {
     return;
   }
   if (!sound_) Fail("DOORKIT_SOUND: " + error);
+}
+
+// While the local screen is drawn on the terminal that standard error also reaches, a
+// line there would tear the sysop's screen: it waits until the terminal is restored.
+void Session::ReportSoundFile(const std::string& line) {
+  if (tty_ && !finished_ && isatty(STDERR_FILENO)) {
+    held_reports_.push_back(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 // The terminal is the sysop's only when it is not the caller's line.
@@ -211,7 +235,7 @@ void Session::ChooseSound() {
   auto bell = [this]() -> std::unique_ptr<pc::SoundSink> {
     if (!tty_) return nullptr;  // a bell needs the sysop's terminal
     LocalTty* tty = tty_.get();
-    return std::make_unique<SoundBell>([tty] { tty->Bell(); });
+    return std::make_unique<SoundBell>([tty] { tty->Bell(); }, ProcessMonotonicMs);
   };
   switch (settings_.sound.kind) {
     case SoundSetting::Kind::kAuto:
@@ -255,7 +279,12 @@ void Session::Wire() {
 
   if (tty_) {
     LocalTty* tty = tty_.get();
-    waiter_.AddInput({tty->fd(), [tty] { tty->Drain(); }, [tty] { return tty->TimeoutLeftMs(); }});
+    waiter_.AddInput(
+        {tty->fd(), [tty] { tty->Drain(); },
+         [tty] {
+           return std::optional<double>(
+               std::min(tty->TimeoutLeftMs().value_or(kTerminalModeLookMs), kTerminalModeLookMs));
+         }});
   }
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
@@ -278,6 +307,7 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
 
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.sync_file = SyncFileToDisk;
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
                                                              std::string_view caller,
@@ -306,6 +336,8 @@ void Session::Finish() {
   if (finished_) return;
   finished_ = true;
   if (tty_) tty_->Finish();
+  for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
