@@ -10,16 +10,20 @@
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
+#include "platform/host/console_path.h"
+#include "platform/host/console_server.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/idle_wait_poll.h"
+#include "platform/host/key_sources.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/sound_alsa.h"
 #include "platform/host/sound_bell.h"
 #include "platform/host/sound_log.h"
+#include "platform/host/sound_tee.h"
 #include "platform/host/sound_wav.h"
 
 extern char** environ;
@@ -65,10 +69,13 @@ class Session {
   void ReadSettings(int argc, char** argv);
   void OpenLocal();
   void OpenSoundFile();
+  void OpenConsole();
   void ChooseLocal();
   void ChooseSound();
   void SetUpScreen();
   void Wire();
+  void WireSound();
+  void WireWaits();
   void RefreshNow();
   void WriteDump(bool report);
 
@@ -78,6 +85,10 @@ class Session {
   std::unique_ptr<LocalTty> tty_;
   std::unique_ptr<LocalKeysFile> keys_;
   std::unique_ptr<pc::SoundSink> sound_;
+  std::unique_ptr<ConsoleServer> console_;
+  std::unique_ptr<pc::SoundSink> console_bell_;
+  std::unique_ptr<SoundTee> sound_tee_;
+  KeySources local_keys_;  // the tty or key file, and the console's viewers
   PollWaiter waiter_;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
@@ -108,6 +119,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
+  OpenConsole();
   try {
     lines_ = set_up_lines(machine, dos.env);
   } catch (const dos::ProgramExit& e) {
@@ -166,6 +178,19 @@ void Session::OpenSoundFile() {
   if (!sound_) Fail("DOORKIT_SOUND: " + error);
 }
 
+// The node number for %n is the door's first argument.
+void Session::OpenConsole() {
+  if (!settings_.console) return;
+  int node = 0;
+  if (!dos.args.empty() && dos.args[0].find_first_not_of("0123456789") == std::string::npos &&
+      dos.args[0].size() <= 3)
+    node = std::stoi(dos.args[0]);
+  std::string error;
+  std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
+  if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
+  if (!console_) Fail("DOORKIT_CONSOLE: " + error);
+}
+
 // The terminal is the sysop's only when it is not the caller's line.
 void Session::ChooseLocal() {
   if (tty_device_ && lines_ && lines_->UsesTerminal(tty_device_->DeviceName(kTtyPath))) {
@@ -210,19 +235,38 @@ void Session::SetUpScreen() {
 }
 
 void Session::Wire() {
-  if (tty_) {
-    machine.keyboard.AttachSource(tty_.get());
-  } else if (keys_) {
-    machine.keyboard.AttachSource(keys_.get());
-  }
-  machine.speaker.AttachSink(sound_.get());
-  if (tty_ && settings_.sound.kind != SoundSetting::Kind::kNone) {
-    LocalTty* tty = tty_.get();
-    machine.console.SetBell([tty] { tty->Bell(); });
-  }
+  if (tty_) local_keys_.Add(tty_.get());
+  if (keys_) local_keys_.Add(keys_.get());
+  if (console_) local_keys_.Add(console_.get());
+  if (!local_keys_.empty()) machine.keyboard.AttachSource(&local_keys_);
+  WireSound();
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
+  WireWaits();
+  clock.SetBeforeSleep([this] { RefreshNow(); });
+  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+}
 
+// Tones and the door's BEL reach the tty as DOORKIT_SOUND says, and every console viewer.
+void Session::WireSound() {
+  pc::SoundSink* sink = sound_.get();
+  if (console_) {
+    ConsoleServer* console = console_.get();
+    console_bell_ = std::make_unique<SoundBell>([console] { console->Bell(); });
+    sound_tee_ = std::make_unique<SoundTee>(sound_.get(), console_bell_.get());
+    sink = sound_tee_.get();
+  }
+  machine.speaker.AttachSink(sink);
+  LocalTty* tty = tty_ && settings_.sound.kind != SoundSetting::Kind::kNone ? tty_.get() : nullptr;
+  ConsoleServer* console = console_.get();
+  if (tty || console)
+    machine.console.SetBell([tty, console] {
+      if (tty) tty->Bell();
+      if (console) console->Bell();
+    });
+}
+
+void Session::WireWaits() {
   if (tty_) {
     LocalTty* tty = tty_.get();
     waiter_.AddInput({tty->fd(), [tty] { tty->Drain(); }, [tty] { return tty->TimeoutLeftMs(); }});
@@ -230,6 +274,11 @@ void Session::Wire() {
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
     waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+  }
+  if (console_) {
+    ConsoleServer* console = console_.get();
+    waiter_.AddInput({console->poll_fd(), [console] { console->Service(); },
+                      [console] { return console->TimeoutLeftMs(); }});
   }
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
@@ -239,12 +288,10 @@ void Session::Wire() {
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
   machine.AttachWaiter(&waiter_);
-  clock.SetBeforeSleep([this] { RefreshNow(); });
-
-  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
 }
 
 void Session::RefreshNow() {
+  if (console_) console_->Refresh(true);
   if (!tty_) return;
   if (signals::TakeResized()) tty_->Resized();
   tty_->Refresh(true);
@@ -261,6 +308,7 @@ void Session::Finish() {
   if (finished_) return;
   finished_ = true;
   if (tty_) tty_->Finish();
+  if (console_) console_->Finish();
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
@@ -273,6 +321,7 @@ void Session::Finish() {
 
 void Session::Emergency() {
   if (tty_) tty_->EmergencyRestore();
+  if (console_) console_->RemoveSocket();
   WriteDump(false);
 }
 

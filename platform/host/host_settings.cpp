@@ -65,6 +65,7 @@ std::optional<std::string> ParseHostSettings(const std::map<std::string, std::st
   if (const std::string* v = Find(env, "DOORKIT_SOUND"))
     if (auto error = ParseSound(*v, settings.sound)) return error;
   if (const std::string* v = Find(env, "DOORKIT_SCREEN_DUMP")) settings.screen_dump = *v;
+  if (const std::string* v = Find(env, "DOORKIT_CONSOLE")) settings.console = *v;
   return std::nullopt;
 }
 

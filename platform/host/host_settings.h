@@ -1,5 +1,5 @@
 // The settings of the sysop's side read from the environment: DOORKIT_LOCAL,
-// DOORKIT_ROWS, DOORKIT_SOUND and DOORKIT_SCREEN_DUMP. A set variable must hold one of
+// DOORKIT_ROWS, DOORKIT_SOUND, DOORKIT_SCREEN_DUMP and DOORKIT_CONSOLE. A set variable must hold one of
 // its forms; anything else is malformed.
 #pragma once
 
@@ -26,6 +26,7 @@ struct HostSettings {
   int rows = 0;  // 25 or 50; 0 when unset (chosen by the terminal's size)
   SoundSetting sound;
   std::optional<std::string> screen_dump;
+  std::optional<std::string> console;  // the socket path's pattern, %n not yet filled in
 };
 
 // Fills `settings`; on a malformed value returns the line for standard error, which
