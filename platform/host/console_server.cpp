@@ -192,13 +192,14 @@ std::optional<std::uint8_t> ConsoleServer::NextByte() {
 void ConsoleServer::Finish() {
   if (epoll_fd_ < 0) return;
   Refresh(true);
-  watched_.clear();
-  mid_key_ = nullptr;
+  // The socket goes before the viewers do, so a viewer that looks again finds no door.
   if (listen_fd_ >= 0) close(listen_fd_);
   listen_fd_ = -1;
+  RemoveSocket();
+  watched_.clear();
+  mid_key_ = nullptr;
   close(epoll_fd_);
   epoll_fd_ = -1;
-  RemoveSocket();
 }
 
 void ConsoleServer::RemoveSocket() {

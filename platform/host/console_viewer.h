@@ -25,7 +25,7 @@ class ConsoleViewer {
   static constexpr std::size_t kMaxUnsentBytes = 128 * 1024;
   static constexpr double kStallMs = 3000;
   // What the kernel holds for it besides: small, so a stopped viewer shows soon.
-  static constexpr int kSocketBufferBytes = 16 * 1024;
+  static constexpr int kSocketBufferBytes = 4 * 1024;
   // Decoded keys waiting for room in the BIOS keyboard; past this the socket is not read,
   // so a fast typist is held back instead of being dropped.
   static constexpr std::size_t kMaxHeldKeys = 64;

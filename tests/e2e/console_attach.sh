@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The node's console from anywhere, as a board of today runs the door: no terminal
+# (setsid, the caller's socket on standard input and output, DOORKIT_COM1=stdio,telnet),
+# DOORKIT_CONSOLE set, a real telnet caller under expect, and the sysop at `doorkit
+# attach 1` in tmux panes (the sessions first, second and third).
+# 1. Three consoles attach; two show the same screen; the third is frozen (SIGSTOP) and
+#    the door drops it while it pages. The sysop sees the reason as the caller types it,
+#    then the animation; when the door ends each console says so and gives its terminal
+#    back as it was.
+# 2. F1 from a console opens the line chat, which runs both ways between the pane and the
+#    caller; Alt-H from the pane hangs the caller up.
+# 3. As root: another user gets nothing of the screen, neither through the socket's mode
+#    nor past it (the door's own check of the peer).
+set -euo pipefail
+export LC_ALL=C.UTF-8
+here=$(cd "$(dirname "$0")" && pwd)
+pager="$BUILD/pager/pager"
+doorkit="$BUILD/tools/doorkit/doorkit"
+work=$(mktemp -d)
+sock="$work/tmux.sock"
+t() { tmux -S "$sock" "$@"; }
+socat_pid=
+caller_pid=
+cleanup() {
+  [ -n "$caller_pid" ] && kill "$caller_pid" 2>/dev/null
+  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null
+  if [ -s "$work/door.pid" ]; then kill -CONT "$(cat "$work/door.pid")" 2>/dev/null || true; fi
+  [ -n "${frozen:-}" ] && kill -CONT "$frozen" 2>/dev/null
+  t kill-server 2>/dev/null || true
+  if [ -s "$work/door.pid" ]; then kill "$(cat "$work/door.pid")" 2>/dev/null || true; fi
+  sleep 0.2
+  [ -n "${KEEP_WORK:-}" ] && echo "work kept in $work" || rm -rf "$work" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+fail() {
+  echo "FAIL: $*"
+  for s in first second; do
+    echo "--- console $s:"
+    t capture-pane -p -t "$s" 2>/dev/null || true
+  done
+  [ -f "$work/door.err" ] && { echo "--- the door's standard error:"; cat "$work/door.err"; }
+  exit 1
+}
+
+. "$here/live_lib/board.sh"
+make_board "$work/board" "$doorkit"
+mkdir -m 755 "$work/run"
+pattern="$work/run/console.%n"
+socket="$work/run/console.1"
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+listening() {
+  grep -qE "^ *[0-9]+: 0100007F:$(printf '%04X' "$1") 00000000:0000 0A " /proc/net/tcp
+}
+node_status() { od -An -tu1 -j71 -N1 "$work/board/NODE.1" | tr -d ' '; }
+door_pid() { cat "$work/door.pid"; }
+door_sockets() { ls -l "/proc/$(door_pid)/fd" 2>/dev/null | grep -c 'socket:' || true; }
+
+# The door behind socat, as a board starts it: a new session with no terminal.
+cat > "$work/door.sh" <<EOF
+#!/bin/sh
+trap : TERM HUP
+# A command started with & reads /dev/null unless its input is given by another name.
+exec 3<&0
+KORVEX=$work/board DOORKIT_COM1=stdio,telnet DOORKIT_CONSOLE=$pattern DOORKIT_SOUND=none \
+DOORKIT_SCREEN_DUMP=$work/door.dump setsid "$pager" 1 <&3 3<&- 2>"$work/door.err" &
+pid=\$!
+echo \$pid > "$work/door.pid"
+wait \$pid; rc=\$?
+while kill -0 \$pid 2>/dev/null; do wait \$pid; rc=\$?; done
+echo \$rc > "$work/rc"
+EOF
+chmod +x "$work/door.sh"
+
+# One call answered: socat starts the door on the connection; the caller's script runs.
+call() {
+  local mode=$1 port
+  port=$(free_port)
+  rm -f "$work/rc" "$work/prompt" "$work/go" "$work/door.pid"
+  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "EXEC:$work/door.sh" &
+  socat_pid=$!
+  for _ in $(seq 100); do listening "$port" && break; sleep 0.05; done
+  listening "$port" || fail "socat never listened on $port"
+  timeout 90 expect "$here/console_lib/console_caller.exp" "$port" "$sock" "$work" "$mode" \
+    > "$work/$mode.expect" &
+  caller_pid=$!
+  for _ in $(seq 300); do [ -f "$work/prompt" ] && break; sleep 0.05; done
+  [ -f "$work/prompt" ] || fail "$mode: the caller never got the prompt: $(cat "$work/$mode.expect")"
+  [ -S "$socket" ] || fail "$mode: no console socket at $socket"
+  [ "$(stat -c %a "$socket")" = 600 ] || fail "$mode: the socket's mode is $(stat -c %a "$socket")"
+}
+
+caller_done() {
+  local rc=0
+  wait "$caller_pid" || rc=$?
+  caller_pid=
+  [ "$rc" = 0 ] || fail "$1: $(cat "$work/$1.expect")"
+  for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.05; done
+  wait "$socat_pid" 2>/dev/null || true
+  socat_pid=
+  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$1: the door's exit code was '$(cat "$work/rc" 2>/dev/null)'"
+  [ ! -e "$socket" ] || fail "$1: the socket outlived the door"
+}
+
+shows() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
+wait_shows() {
+  for _ in $(seq 150); do shows "$1" "$2" && return 0; sleep 0.1; done
+  fail "console $1 never showed '$2'"
+}
+
+# A console in a shell, its terminal settings noted before and after the attach.
+attach_in() {
+  local s=$1
+  t send-keys -t "$s" "clear; stty -g > $work/$s.before; DOORKIT_CONSOLE=$pattern $doorkit attach 1; echo \"attach rc=\$?\"; stty -g > $work/$s.after" Enter
+}
+restored() {
+  local s=$1
+  for _ in $(seq 100); do [ -s "$work/$s.after" ] && break; sleep 0.1; done
+  shows "$s" "attach rc=0" || fail "console $s: attach did not end well"
+  cmp -s "$work/$s.before" "$work/$s.after" || fail "console $s: the terminal was not given back"
+  rm -f "$work/$s.before" "$work/$s.after"
+}
+
+for s in first second third; do
+  t -f /dev/null new-session -d -x 100 -y 30 -s "$s" "env PS1='$ ' bash --norc --noprofile"
+done
+t set -g status off
+
+# 1. Three consoles; the caller pages; the frozen one is dropped while the others go on.
+call page
+for s in first second third; do attach_in "$s"; done
+for s in first second third; do wait_shows "$s" "NODEBELL PAGER"; done
+wait_shows first "Ctrl-] detaches"
+sleep 0.5
+[ "$(t capture-pane -p -t first)" = "$(t capture-pane -p -t second)" ] ||
+  fail "two consoles show different screens"
+with_three=$(door_sockets)
+# tmux resumes a stopped pane process, but not a job its shell started.
+frozen=$(ps -o pid= --ppid "$(t display -p -t third '#{pane_pid}')" | tr -d ' ')
+kill -STOP "$frozen"
+touch "$work/go"
+(
+  fewest=$with_three
+  while kill -0 "$(door_pid)" 2>/dev/null; do
+    n=$(door_sockets)
+    [ "$n" -gt 0 ] && [ "$n" -lt "$fewest" ] && fewest=$n
+    sleep 0.1
+  done
+  echo "$fewest" > "$work/fewest"
+  [ -n "${KEEP_WORK:-}" ] && echo "console_attach: door sockets $with_three, then $fewest" >&2
+) &
+watcher=$!
+wait_shows second "ChAt REASON: modem is down"
+caller_done page
+wait "$watcher" || true
+kill -CONT "$frozen"
+[ "$(node_status)" = 6 ] || fail "page: node status $(node_status)"
+[ "$(cat "$work/fewest")" -lt "$with_three" ] || fail "page: the frozen console was never dropped"
+for s in first second; do
+  wait_shows "$s" "doorkit attach: node 1: the door has ended"
+  restored "$s"
+done
+
+# 2. The line chat from a console, then Alt-H.
+call chat
+attach_in first
+wait_shows first "NODEBELL PAGER"
+
+# 3. Another user, while the door runs: refused by the socket's mode, and by the door
+# itself when the mode would let them in; not a byte of the screen either way.
+if [ "$(id -u)" = 0 ]; then
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  peek='import socket, sys
+s = socket.socket(socket.AF_UNIX)
+try:
+    s.connect(sys.argv[1])
+except OSError as e:
+    print("refused", e.errno); sys.exit(0)
+data = b""
+s.settimeout(5)
+while True:
+    d = s.recv(65536)
+    if not d: break
+    data += d
+print("bytes", len(data))'
+  out=$(as_nobody /usr/bin/python3 -c "$peek" "$socket" 2>&1) || true
+  [ "${out%% *}" = refused ] || fail "another user connected through the socket's mode: $out"
+  chmod 711 "$work"  # so the socket itself is what lets them in
+  chmod 666 "$socket"
+  out=$(as_nobody /usr/bin/python3 -c "$peek" "$socket" 2>&1) || true
+  chmod 600 "$socket"
+  chmod 700 "$work"
+  [ "$out" = "bytes 0" ] || fail "another user past the mode got: $out"
+else
+  echo "console_attach: not root, the other-user checks are skipped"
+fi
+
+touch "$work/go"
+caller_done chat
+[ "$(node_status)" = 0 ] || fail "chat: node status $(node_status) after the sysop's hang-up"
+wait_shows first "doorkit attach: node 1: the door has ended"
+restored first
+echo "console_attach: all checks passed"
