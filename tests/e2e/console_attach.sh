@@ -7,8 +7,9 @@
 #    the door drops it while it pages. The sysop sees the reason as the caller types it,
 #    then the animation; when the door ends each console says so and gives its terminal
 #    back as it was.
-# 2. F1 from a console opens the line chat, which runs both ways between the pane and the
-#    caller; Alt-H from the pane hangs the caller up.
+# 2. The detach key, a signal and a terminal too small; then F1 from a console opens the
+#    line chat, which runs both ways between the pane and the caller; Alt-H from the pane
+#    hangs the caller up.
 # 3. As root: another user gets nothing of the screen, neither through the socket's mode
 #    nor past it (the door's own check of the peer).
 set -euo pipefail
@@ -157,7 +158,9 @@ watcher=$!
 wait_shows second "ChAt REASON: modem is down"
 caller_done page
 wait "$watcher" || true
-kill -CONT "$frozen"
+# Resumed by kill it would be a background job of its shell: it goes, as its door has.
+kill -KILL "$frozen"
+frozen=
 [ "$(node_status)" = 6 ] || fail "page: node status $(node_status)"
 [ "$(cat "$work/fewest")" -lt "$with_three" ] || fail "page: the frozen console was never dropped"
 for s in first second; do
@@ -169,6 +172,28 @@ done
 call chat
 attach_in first
 wait_shows first "NODEBELL PAGER"
+
+# Every way out of a console gives its terminal back: the detach key, a signal. A
+# terminal too small for the screen says so, and shows the screen once it is larger.
+attach_in second
+wait_shows second "NODEBELL PAGER"
+t send-keys -t second C-]
+wait_shows second "doorkit attach: detached from node 1"
+restored second
+attach_in third
+wait_shows third "NODEBELL PAGER"
+kill -TERM "$(ps -o pid= --ppid "$(t display -p -t third '#{pane_pid}')" | tr -d ' ')"
+wait_shows third "doorkit attach: ended by a signal; node 1 goes on"
+restored third
+t resize-window -t third -x 80 -y 24
+attach_in third
+wait_shows third "node 1: the screen needs 80x25, this terminal is 80x24 (Ctrl-] detaches)"
+shows third "NODEBELL PAGER" && fail "a terminal too small showed the screen"
+t resize-window -t third -x 80 -y 25
+wait_shows third "NODEBELL PAGER"
+t send-keys -t third C-]
+wait_shows third "doorkit attach: detached from node 1"
+restored third
 
 # 3. Another user, while the door runs: refused by the socket's mode, and by the door
 # itself when the mode would let them in; not a byte of the screen either way.
