@@ -38,8 +38,9 @@ int ConnectAnswered(const std::string& path, std::string& first, std::string& er
   ssize_t n = poll(&p, 1, kAnswerMs) == 1 ? recv(fd, buf, sizeof buf, 0) : -1;
   if (n <= 0) {
     close(fd);
-    error = n == 0 ? path + ": the door refused this console (only its own user and root may attach)"
-                   : path + ": the door does not answer";
+    error = n == 0
+                ? path + ": the door refused this console (only its own user and root may attach)"
+                : path + ": the door does not answer";
     return -1;
   }
   first.assign(buf, static_cast<std::size_t>(n));
@@ -106,8 +107,12 @@ void Attacher::ShowTooSmall() {
 void Attacher::Hint() {
   int cols = 0, rows = 0;
   if (!tty_.Size(cols, rows) || rows <= stream_.rows()) return;
-  tty_.Write("\x1b" "7\x1b[" + std::to_string(stream_.rows() + 1) + ";1H\x1b[0m" + what_ + ": " +
-             kDetachKeyName + " detaches\x1b" "8");
+  tty_.Write(
+      "\x1b"
+      "7\x1b[" +
+      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m" + what_ + ": " + kDetachKeyName +
+      " detaches\x1b"
+      "8");
 }
 
 void Attacher::CheckFit(bool resized) {
@@ -214,10 +219,9 @@ AttachOutcome Attacher::Run(int fd, const std::string& first) {
   PassOn(first);
   CheckFit(false);
   while (end_ == End::kNone) {
-    pollfd fds[3] = {
-        {fd_, static_cast<short>(POLLIN | (keys_.empty() ? 0 : POLLOUT)), 0},
-        {tty_.fd(), static_cast<short>(keys_.size() < kMaxUnsentKeys ? POLLIN : 0), 0},
-        {attach_signals::Fd(), POLLIN, 0}};
+    pollfd fds[3] = {{fd_, static_cast<short>(POLLIN | (keys_.empty() ? 0 : POLLOUT)), 0},
+                     {tty_.fd(), static_cast<short>(keys_.size() < kMaxUnsentKeys ? POLLIN : 0), 0},
+                     {attach_signals::Fd(), POLLIN, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;

@@ -13,7 +13,7 @@ namespace host {
 ConsoleProbe ProbeConsoleSocket(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? ConsoleProbe::kMissing
+    return errno == ENOENT   ? ConsoleProbe::kMissing
            : errno == EACCES ? ConsoleProbe::kDenied
                              : ConsoleProbe::kError;
   if (!S_ISSOCK(st.st_mode)) return ConsoleProbe::kNotSocket;

@@ -77,8 +77,8 @@ void ConsoleServer::Accept() {
 
 void ConsoleServer::Rewatch(Watched& w) {
   if (w.viewer->gone()) return;  // closing the descriptor took it out of the set
-  std::uint32_t events = (w.viewer->wants_read() ? EPOLLIN : 0u) |
-                         (w.viewer->wants_write() ? EPOLLOUT : 0u);
+  std::uint32_t events =
+      (w.viewer->wants_read() ? EPOLLIN : 0u) | (w.viewer->wants_write() ? EPOLLOUT : 0u);
   if (w.added && events == w.events) return;
   // With no events asked a viewer stays in the set: its hang-up is still reported.
   epoll_event ev{};
@@ -176,9 +176,8 @@ std::optional<std::uint8_t> ConsoleServer::TakeKey() {
 }
 
 std::optional<std::uint8_t> ConsoleServer::NextByte() {
-  bool any = mid_key_ || std::any_of(watched_.begin(), watched_.end(), [](const Watched& w) {
-               return w.viewer->has_keys();
-             });
+  bool any = mid_key_ || std::any_of(watched_.begin(), watched_.end(),
+                                     [](const Watched& w) { return w.viewer->has_keys(); });
   if (!any) {
     Refresh(false);
     Service();

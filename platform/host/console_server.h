@@ -82,8 +82,8 @@ class ConsoleServer : public pc::KeySource {
   ino_t inode_ = 0;
   bool listening_ = false;
   std::vector<Watched> watched_;
-  std::size_t next_ = 0;                 // the viewer whose key goes first next time
-  ConsoleViewer* mid_key_ = nullptr;     // gave the 0 of an extended key, its scan is next
+  std::size_t next_ = 0;              // the viewer whose key goes first next time
+  ConsoleViewer* mid_key_ = nullptr;  // gave the 0 of an extended key, its scan is next
   double last_refresh_ms_ = -1e9;
 };
 

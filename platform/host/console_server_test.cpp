@@ -24,8 +24,8 @@ struct ServerFixture : ::testing::Test {
     std::string error;
     int fd = ListenConsoleSocket(path, error);
     ASSERT_GE(fd, 0) << error;
-    server = std::make_unique<ConsoleServer>(fd, path, video, [this] { return now_ms; },
-                                             [this](int) { return allow; });
+    server = std::make_unique<ConsoleServer>(
+        fd, path, video, [this] { return now_ms; }, [this](int) { return allow; });
     keyboard.AttachSource(server.get());
   }
 
@@ -109,6 +109,18 @@ TEST_F(ServerFixture, EachViewerIsDrawnFromWhereItJoined) {
   EXPECT_EQ(for_b, ConsoleRowsAnnouncement(25) + ScreenRenderer::kEnterModes + Reference());
   EXPECT_NE(Received(a).find('q'), std::string::npos);
   EXPECT_EQ(server->viewers(), 2u);
+  close(a);
+  close(b);
+}
+
+TEST_F(ServerFixture, ABellReachesEveryViewer) {
+  int a = Attach();
+  int b = Attach();
+  Received(a);
+  Received(b);
+  server->Bell();
+  EXPECT_EQ(Received(a), "\a");
+  EXPECT_EQ(Received(b), "\a");
   close(a);
   close(b);
 }

@@ -1,6 +1,6 @@
 // The settings of the sysop's side read from the environment: DOORKIT_LOCAL,
-// DOORKIT_ROWS, DOORKIT_SOUND, DOORKIT_SCREEN_DUMP and DOORKIT_CONSOLE. A set variable must hold one of
-// its forms; anything else is malformed.
+// DOORKIT_ROWS, DOORKIT_SOUND, DOORKIT_SCREEN_DUMP and DOORKIT_CONSOLE. A set variable must hold
+// one of its forms; anything else is malformed.
 #pragma once
 
 #include <map>

@@ -19,7 +19,8 @@ struct Scripted : pc::KeySource {
 };
 
 TEST(KeySources, WholeKeysInTurn) {
-  Scripted tty(std::string("a\0\x3b" "b", 4)), console(std::string("\0\x44xy", 4));
+  using namespace std::string_literals;
+  Scripted tty("a\0\x3b"s + "b"), console("\0\x44xy"s);
   KeySources keys;
   keys.Add(&tty);
   keys.Add(&console);

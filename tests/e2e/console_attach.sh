@@ -224,6 +224,14 @@ else
   echo "console_attach: not root, the other-user checks are skipped"
 fi
 
+# A second door on the same socket does not take it: it refuses to start.
+rc=0
+out=$(KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_LOCAL=none setsid "$pager" 1 \
+  </dev/null 2>&1 >/dev/null) || rc=$?
+[ "$rc" = 1 ] || fail "a second door on the socket: exit code $rc"
+[ "$out" = "DOORKIT_CONSOLE: $socket is in use: another running door serves its console there" ] ||
+  fail "a second door on the socket said: $out"
+
 touch "$work/go"
 caller_done chat
 [ "$(node_status)" = 0 ] || fail "chat: node status $(node_status) after the sysop's hang-up"

@@ -23,7 +23,10 @@ TEST(ConsoleTarget, NodesThroughThePatternPathsAsTheyStand) {
       {"1", "", {}, "", "node 1: set DOORKIT_CONSOLE as the door has it, or give --board DIR"},
       {"0", "/srv", {}, "", "node 0: nodes are 1 to 225"},
       {"226", "/srv", {}, "", "node 226: nodes are 1 to 225"},
-      {"2", "", {{"DOORKIT_CONSOLE", "/run/%x"}}, "",
+      {"2",
+       "",
+       {{"DOORKIT_CONSOLE", "/run/%x"}},
+       "",
        "DOORKIT_CONSOLE: \"/run/%x\" holds a % that is neither %n nor %%"},
   };
   for (const Case& c : cases) {

@@ -61,11 +61,13 @@ int main(int argc, char** argv) {
   show->add_flag("--reveal", reveal, "show the caller's password too");
   std::string attach_target, attach_board;
   CLI::App* attach = app.add_subcommand(
-      "attach", "show a running node's console on this terminal and pass the keys (Ctrl-] detaches)");
+      "attach",
+      "show a running node's console on this terminal and pass the keys (Ctrl-] detaches)");
   attach->add_option("NODE|PATH", attach_target, "node number, or the console socket's path")
       ->required();
-  attach->add_option("--board", attach_board,
-                     "board directory: its console.NODE socket (else DOORKIT_CONSOLE, else KORVEX's)");
+  attach->add_option(
+      "--board", attach_board,
+      "board directory: its console.NODE socket (else DOORKIT_CONSOLE, else KORVEX's)");
 
   try {
     app.parse(argc, argv);
