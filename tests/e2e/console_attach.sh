@@ -212,14 +212,22 @@ while True:
     if not d: break
     data += d
 print("bytes", len(data))'
+  nobody_attaches() {  # TRY WORDS: the try's number, what the sysop is told
+    t send-keys -t second "clear; setpriv --reuid=65534 --regid=65534 --clear-groups $doorkit attach $socket; echo \"try $1 rc=\$?\"" Enter
+    wait_shows second "try $1 rc=1"
+    t capture-pane -p -J -t second | grep -qF -- "$2" ||
+      fail "another user's attach said: $(t capture-pane -p -t second)"
+  }
   out=$(as_nobody /usr/bin/python3 -c "$peek" "$socket" 2>&1) || true
   [ "${out%% *}" = refused ] || fail "another user connected through the socket's mode: $out"
   chmod 711 "$work"  # so the socket itself is what lets them in
+  nobody_attaches 1 "doorkit attach: $socket: Permission denied"
   chmod 666 "$socket"
   out=$(as_nobody /usr/bin/python3 -c "$peek" "$socket" 2>&1) || true
+  [ "$out" = "bytes 0" ] || fail "another user past the mode got: $out"
+  nobody_attaches 2 "doorkit attach: $socket: the door refused this console (only its own user and root may attach)"
   chmod 600 "$socket"
   chmod 700 "$work"
-  [ "$out" = "bytes 0" ] || fail "another user past the mode got: $out"
 else
   echo "console_attach: not root, the other-user checks are skipped"
 fi
