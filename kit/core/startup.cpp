@@ -1,10 +1,12 @@
 #include "kit/core/startup.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "kit/comm/comm.h"
 #include "kit/core/console_lines.h"
+#include "kit/core/drop_start.h"
 #include "kit/core/node_status.h"
 #include "kit/core/string_table.h"
 #include "kit/files/capture.h"
@@ -47,12 +49,13 @@ void AllocateHeapBlocks(DoorRun& run) {
   run.object->block4 = std::make_unique<StringBlock<50>>();
 }
 
-// Reads the first record of a record file over `image`. A file that does not open leaves
-// the image as it was; a file too short for one record is a run-time error.
+// Reads the first record of a record file over `image`, and answers whether it did. A
+// file that does not open leaves the image as it was; a file too short for one record is
+// a run-time error.
 template <std::size_t N>
-void ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
+bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   dos::RecordFile file;
-  if (file.Open(run.dos, path.view(), N) != dos::kOk) return;
+  if (file.Open(run.dos, path.view(), N) != dos::kOk) return false;
   std::vector<std::uint8_t> record(N);
   if (int error = file.Read(record); error != dos::kOk) {
     file.Close();
@@ -60,17 +63,21 @@ void ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   }
   file.Close();
   image.Load(record);
+  return true;
 }
 
 void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
   ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
 }
 
-void LoadDoorInfo(DoorRun& run) {
+// Answers whether a caller record was read.
+bool LoadDoorInfo(DoorRun& run) {
   const text::Str dir = run.config.SystemDir();
-  ReadFirstRecord(run, dir + "\\KORDOOR." + Decimal(run.NodeNumber), run.info);
+  bool read = ReadFirstRecord(run, dir + "\\KORDOOR." + Decimal(run.NodeNumber), run.info);
   const text::Str qzdoor = dir + "\\QZDOOR." + Decimal(run.NodeNumber);
-  if (run.config.ReadQzDoor() && FileExists(run, qzdoor)) ReadFirstRecord(run, qzdoor, run.info);
+  if (run.config.ReadQzDoor() && FileExists(run, qzdoor))
+    read = ReadFirstRecord(run, qzdoor, run.info) || read;
+  return read;
 }
 
 void SetStartValues(DoorRun& run) {
@@ -114,10 +121,14 @@ void DoorStartup(DoorRun& run) {
   const text::Str korvex = run.dos.GetEnv("KORVEX");
   if (korvex.empty()) RefuseToStart(run, "Set enviromentstring (e.g. SET KORVEX=C:\\KORVEX)");
 
-  const text::Str node_param = run.dos.ParamStr(1);
+  // A drop file names the node itself; a node on the command line must agree with it.
+  const std::optional<DropFile> drop = ReadDropFileOnStart(run);
+  text::Str node_param = run.dos.ParamStr(1);
+  if (drop && node_param.empty()) node_param = Decimal(static_cast<std::uint8_t>(drop->node));
   const std::int16_t node = text::StrToInt(node_param);
   if (node_param.empty() || node < kLowestNode || node > kHighestNode)
     RefuseToStart(run, "Nodenumber expected on Commandline [1-225]");
+  if (drop) CheckDropNode(run, *drop, node);
 
   if (!FileExists(run, korvex + "\\CONFIG." + node_param))
     RefuseToStart(
@@ -130,8 +141,9 @@ void DoorStartup(DoorRun& run) {
 
   const text::Str kordoor =
       text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
-  if (!FileExists(run, kordoor)) RefuseToStart(run, kordoor + " does not exist!");
-  LoadDoorInfo(run);
+  if (!drop && !FileExists(run, kordoor)) RefuseToStart(run, kordoor + " does not exist!");
+  const bool had_record = LoadDoorInfo(run);
+  if (drop) StartFromDropFile(run, *drop, had_record);
 
   if (!run.QuickMode) LoadStringTable(run);
   SetStartValues(run);

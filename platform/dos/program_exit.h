@@ -4,15 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dos {
 
 struct ProgramExit {
   int code;
+  // Why the program ended, as one line for standard error (DOS handle 2), in the PC's
+  // character set; empty when there is nothing to say.
+  std::string report;
 };
 
-[[noreturn]] inline void ExitProgram(int code) {
-  throw ProgramExit{code};
+[[noreturn]] inline void ExitProgram(int code, std::string report = {}) {
+  throw ProgramExit{code, std::move(report)};
 }
 
 }  // namespace dos

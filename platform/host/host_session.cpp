@@ -33,6 +33,23 @@ namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
 
+// The name the program was started by, for its lines on standard error.
+std::string program_name = "door";
+
+void SetProgramName(const char* argv0) {
+  if (!argv0 || !*argv0) return;
+  std::string name = argv0;
+  program_name = name.substr(name.find_last_of('/') + 1);
+}
+
+// Why the program ends, as one line on standard error: a board with no terminal keeps it
+// in its log.
+void ReportLine(const std::string& line) {
+  if (line.empty()) return;
+  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), line.c_str());
+  std::fflush(stderr);
+}
+
 // A setting that cannot be honoured ends the program before it has done anything.
 [[noreturn]] void Fail(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -137,6 +154,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
 }
 
 void Session::ReadSettings(int argc, char** argv) {
+  if (argc > 0) SetProgramName(argv[0]);
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
   dos.env = ReadEnvironment();
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
@@ -284,6 +302,9 @@ void Session::WireWaits() {
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
+      return lines->AttachHandle(com, handle, telnet);
+    });
   }
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
@@ -344,17 +365,21 @@ pc::Machine& HostSession::machine() {
   return impl_->session.machine;
 }
 
+// The report goes out once the terminal is back in its normal mode.
 int HostSession::Run(const std::function<void()>& body) {
   int code = 0;
+  std::string report;
   try {
     body();
   } catch (const dos::ProgramExit& e) {
     code = e.code;
+    report = e.report;
   } catch (...) {
     impl_->session.Finish();
     throw;
   }
   impl_->session.Finish();
+  ReportLine(report);
   return code;
 }
 

@@ -31,8 +31,9 @@ class HostSession {
   pc::Machine& machine();
 
   // Runs the program body and returns its exit code: 0 when the body returns, the code of
-  // a dos::ProgramExit otherwise. On every way out (normal end, ProgramExit, a signal,
-  // std::terminate) the terminal is restored and the screen dump written.
+  // a dos::ProgramExit otherwise, whose report then goes to standard error as one line. On
+  // every way out (normal end, ProgramExit, a signal, std::terminate) the terminal is
+  // restored and the screen dump written.
   int Run(const std::function<void()>& body);
 
  private:

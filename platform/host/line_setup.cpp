@@ -55,6 +55,8 @@ class Lines : public LineSetup {
     lines_[com - 1] = std::move(line);
   }
 
+  std::string AttachHandle(int com, int handle, bool telnet) override;
+
   std::vector<int> PollDescriptors() const override {
     std::vector<int> fds;
     for (const auto& line : lines_) {
@@ -108,7 +110,19 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
   return line;
 }
 
+std::string Lines::AttachHandle(int com, int handle, bool telnet) {
+  std::string error;
+  auto spec = ParseLineSpec("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
+  if (!spec) return error;
+  Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
+  return std::string();
+}
+
 }  // namespace
+
+std::string LineSetup::AttachHandle(int, int, bool) {
+  return "this program takes no caller's line";
+}
 
 std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
                                       const std::map<std::string, std::string>& env) {

@@ -18,6 +18,9 @@ class LineSetup {
   virtual std::vector<int> PollDescriptors() const = 0;
   // Whether the local terminal (/dev/tty) is one of the caller's lines.
   virtual bool UsesTerminal(const std::string& tty_path) const = 0;
+  // Attaches an inherited descriptor (a drop file's handle) to COM `com`, with the telnet
+  // protocol or raw. Answers what is wrong with the handle, or an empty text.
+  virtual std::string AttachHandle(int com, int handle, bool telnet);
 };
 
 // Parses the settings and attaches the lines. A malformed value writes one line on

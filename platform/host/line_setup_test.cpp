@@ -132,6 +132,33 @@ TEST(SetUpLines, InheritedDescriptorServesComPortAndFossilPort) {
   EXPECT_FALSE(rig.machine.serial.line(2).Carrier());  // detached again
 }
 
+TEST(SetUpLines, ADropFilesHandleIsAttachedWithTelnetOrRaw) {
+  SocketPair telnet, raw;
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {});
+  EXPECT_EQ(lines->AttachHandle(1, telnet.door(), true), "");
+  EXPECT_EQ(lines->AttachHandle(3, raw.door(), false), "");
+  EXPECT_EQ(lines->PollDescriptors(), (std::vector<int>{telnet.door(), raw.door()}));
+  // The telnet line greets the caller with its options; the raw one sends nothing.
+  EXPECT_EQ(ReadFor(telnet.far(), 1).substr(0, 1), "\xFF");
+  WriteAll(raw.far(), "\xFF\xFB\x01");
+  EXPECT_EQ(Drain(rig.machine.serial.line(3), 3), "\xFF\xFB\x01");
+  EXPECT_EQ(ReadFor(raw.far(), 1, 100), "");
+}
+
+TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {});
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(lines->AttachHandle(1, fds[0], true),
+            "descriptor " + std::to_string(fds[0]) + " is not open");
+  EXPECT_TRUE(lines->PollDescriptors().empty());
+  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
+}
+
 TEST(SetUpLines, StdioIsTheCallersConnection) {
   SocketPair s;
   int saved_in = dup(0), saved_out = dup(1);

@@ -1,0 +1,259 @@
+#include "kit/core/drop_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+namespace kit {
+namespace {
+
+constexpr int kHighestComPort = 8;
+constexpr std::uint64_t kMaxNumber = 9'999'999'999;  // ten digits, enough for any field
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimRight(s);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.size() <= 10 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::uint64_t DigitsValue(std::string_view s) {
+  std::uint64_t v = 0;
+  for (char c : s) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  return std::min(v, kMaxNumber);
+}
+
+template <typename T>
+T Clamped(std::uint64_t v) {
+  return static_cast<T>(std::min<std::uint64_t>(v, std::numeric_limits<T>::max()));
+}
+
+// Reads the fields of one file, line by line; the first field that cannot be read stays
+// as the error, and every later read is skipped.
+class Fields {
+ public:
+  Fields(const std::vector<std::string>& lines, DropFileError& error)
+      : lines_(lines), error_(error) {}
+
+  bool ok() const { return ok_; }
+
+  // The line's text without its trailing spaces.
+  std::string Text(int line) const { return std::string(TrimRight(lines_[line - 1])); }
+
+  std::optional<std::uint64_t> Number(int line, std::string_view field) {
+    if (!ok_) return std::nullopt;
+    const std::string_view text = Trim(lines_[line - 1]);
+    if (AllDigits(text)) return DigitsValue(text);
+    return Fail(line, std::string(field) + " is not a number: \"" + std::string(text) + "\"");
+  }
+
+  // A number that starts the line, as DORINFO's "38400 BAUD,N,8,1".
+  std::optional<std::uint64_t> LeadingNumber(int line, std::string_view field) {
+    if (!ok_) return std::nullopt;
+    const std::string_view text = Trim(lines_[line - 1]);
+    const std::size_t end = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (AllDigits(text.substr(0, end))) return DigitsValue(text.substr(0, end));
+    return Fail(line, std::string(field) + " is not a number: \"" + std::string(text) + "\"");
+  }
+
+  // COMn, COMn: or n; 0 is a local node.
+  std::optional<int> ComPort(int line) {
+    if (!ok_) return std::nullopt;
+    const std::string_view text = Trim(lines_[line - 1]);
+    std::string digits = Upper(text);
+    if (digits.starts_with("COM")) digits.erase(0, 3);
+    if (digits.ends_with(':')) digits.pop_back();
+    if (AllDigits(digits) && DigitsValue(digits) <= kHighestComPort)
+      return static_cast<int>(DigitsValue(digits));
+    return Fail(line, "\"" + std::string(text) + "\" is not a COM port (COM0 to COM8)");
+  }
+
+  std::optional<int> Node(int line) {
+    const auto node = Number(line, "node");
+    if (!node) return std::nullopt;
+    if (*node >= kLowestDropNode && *node <= kHighestDropNode) return static_cast<int>(*node);
+    return Fail(line, "node " + std::to_string(*node) + " is not in 1..225");
+  }
+
+  std::nullopt_t Fail(int line, std::string what) {
+    if (ok_) error_ = {line, std::move(what)};
+    ok_ = false;
+    return std::nullopt;
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+  DropFileError& error_;
+  bool ok_ = true;
+};
+
+std::string_view FormatName(DropFormat format) {
+  switch (format) {
+    case DropFormat::kDoor32:
+      return "DOOR32.SYS";
+    case DropFormat::kDoorSys:
+      return "DOOR.SYS";
+    case DropFormat::kDorInfo:
+      break;
+  }
+  return "DORINFOn.DEF";
+}
+
+// The first line the file lacks, when it has fewer than its format needs.
+bool Complete(DropFormat format, const std::vector<std::string>& lines, DropFileError& error) {
+  int needed = kDoor32Lines;
+  std::string form = "11 lines";
+  if (format == DropFormat::kDoorSys) {
+    needed = kDoorSysOldLines;
+    form = "52 lines, or 31 in its older form";
+  } else if (format == DropFormat::kDorInfo) {
+    needed = kDorInfoLines;
+    form = "13 lines";
+  }
+  const int have = static_cast<int>(lines.size());
+  if (have >= needed) return true;
+  error = {have + 1, "missing: a " + std::string(FormatName(format)) + " has " + form +
+                         ", this one has " + std::to_string(have)};
+  return false;
+}
+
+std::int32_t SecondsOf(std::uint64_t minutes) {
+  return Clamped<std::int32_t>(minutes * 60);
+}
+
+void ReadDoor32(Fields& f, DropFile& d) {
+  const auto link = f.Number(1, "link type");
+  if (link && *link > 2)
+    f.Fail(1, "link type " + std::to_string(*link) + " is not 0 (local), 1 (serial) or 2 (telnet)");
+  if (!f.ok()) return;
+  if (*link != 0) {
+    d.link = *link == 2 ? DropLink::kHandleTelnet : DropLink::kHandleRaw;
+    const auto handle = f.Number(2, "handle");
+    if (handle && *handle > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      f.Fail(2, "handle " + std::to_string(*handle) + " is not a descriptor number");
+    if (handle) d.handle = static_cast<int>(*handle);
+    d.handle_line = 2;
+    if (auto speed = f.Number(3, "line speed")) d.speed = Clamped<std::int32_t>(*speed);
+  }
+  d.name = f.Text(6);
+  if (auto security = f.Number(8, "security level")) d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(9, "time left")) d.seconds_left = SecondsOf(*minutes);
+  if (auto emulation = f.Number(10, "emulation")) d.ansi = *emulation != 0;
+  if (auto node = f.Node(11)) d.node = *node;
+  d.node_line = 11;
+}
+
+void ReadDoorSys(Fields& f, DropFile& d) {
+  const auto com = f.ComPort(1);
+  if (com && *com != 0) {
+    d.link = DropLink::kComPort;
+    d.com_port = *com;
+    if (auto speed = f.Number(2, "line speed")) d.speed = Clamped<std::int32_t>(*speed);
+  }
+  if (auto node = f.Node(4)) d.node = *node;
+  d.node_line = 4;
+  d.name = f.Text(10);
+  d.location = f.Text(11);
+  if (auto security = f.Number(15, "security level")) d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(19, "time left")) d.seconds_left = SecondsOf(*minutes);
+  // GR is graphics; NG and 7E (a 7-bit caller) are plain text.
+  const std::string graphics = Upper(Trim(f.Text(20)));
+  d.ansi = graphics != "NG" && graphics != "7E";
+  if (auto length = f.Number(21, "page length")) d.page_length = Clamped<std::uint8_t>(*length);
+}
+
+void ReadDorInfo(Fields& f, DropFile& d) {
+  const auto com = f.ComPort(4);
+  if (com && *com != 0) {
+    d.link = DropLink::kComPort;
+    d.com_port = *com;
+    if (auto speed = f.LeadingNumber(5, "line speed")) d.speed = Clamped<std::int32_t>(*speed);
+  }
+  const std::string first = f.Text(7);
+  const std::string last = f.Text(8);
+  d.name = last.empty() ? first : first + " " + last;
+  d.location = f.Text(9);
+  if (auto graphics = f.Number(10, "graphics mode")) d.ansi = *graphics != 0;
+  if (auto security = f.Number(11, "security level")) d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(12, "time left")) d.seconds_left = SecondsOf(*minutes);
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<DropFormat> DropFileFormat(std::string_view path, int& dorinfo_node) {
+  const std::string name = Upper(BaseName(path));
+  if (name == "DOOR32.SYS") return DropFormat::kDoor32;
+  if (name == "DOOR.SYS") return DropFormat::kDoorSys;
+  constexpr std::string_view kPrefix = "DORINFO", kSuffix = ".DEF";
+  if (name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
+      name.ends_with(kSuffix)) {
+    const std::string_view digits = std::string_view(name).substr(
+        kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (AllDigits(digits)) {
+      dorinfo_node = static_cast<int>(std::min<std::uint64_t>(DigitsValue(digits), 1000));
+      return DropFormat::kDorInfo;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DropFile> ParseDropFile(std::string_view path, const std::vector<std::string>& lines,
+                                      DropFileError& error) {
+  int dorinfo_node = 0;
+  const auto format = DropFileFormat(path, dorinfo_node);
+  if (!format) {
+    error = {0, "not a drop file: its name must be DOOR32.SYS, DOOR.SYS or DORINFOn.DEF"};
+    return std::nullopt;
+  }
+  if (!Complete(*format, lines, error)) return std::nullopt;
+
+  DropFile d;
+  d.format = *format;
+  Fields fields(lines, error);
+  switch (*format) {
+    case DropFormat::kDoor32:
+      ReadDoor32(fields, d);
+      break;
+    case DropFormat::kDoorSys:
+      ReadDoorSys(fields, d);
+      break;
+    case DropFormat::kDorInfo:
+      if (dorinfo_node < kLowestDropNode || dorinfo_node > kHighestDropNode)
+        fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in 1..225");
+      d.node = dorinfo_node;
+      ReadDorInfo(fields, d);
+      break;
+  }
+  if (!fields.ok()) return std::nullopt;
+  return d;
+}
+
+std::string DropFileMessage(std::string_view path, const DropFileError& error) {
+  std::string message(path);
+  if (error.line > 0) message += " line " + std::to_string(error.line);
+  return message + ": " + error.what;
+}
+
+}  // namespace kit

@@ -1,0 +1,338 @@
+#include "kit/core/drop_start.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kit/core/board_dir_fixture.h"
+#include "kit/core/startup.h"
+#include "kit/testing/screen_text.h"
+#include "kit/testing/test_door.h"
+#include "platform/dos/program_exit.h"
+#include "platform/pc/memory_line.h"
+
+namespace kit {
+namespace {
+
+template <std::size_t N>
+std::vector<std::uint8_t> Bytes(const Record<N>& r) {
+  return {r.bytes().begin(), r.bytes().end()};
+}
+
+std::string Lines(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string s;
+  for (const std::string& l : lines) s += l + end;
+  return s;
+}
+
+const std::vector<std::string> kDoor32Socket = {
+    "2", "7", "57600", "Board Software", "12", "Bob Realname", "bob", "50", "30", "1", "1"};
+const std::vector<std::string> kDoor32Local = {
+    "0", "0", "0", "Board Software", "12", "Bob Realname", "bob", "50", "30", "0", "1"};
+
+struct Attached {
+  int com = 0;
+  int handle = -1;
+  bool telnet = false;
+  int calls = 0;
+};
+
+// A board of node 1 with its CONFIG.1 (the UART driver on COM3 of a local node), and a
+// node directory of the call's own where the board wrote the drop file.
+class DropStart : public ::testing::Test {
+ public:
+  DropStart() {
+    door.dos.env["KORVEX"] = board.dir();
+    door.dos.args = {"1"};
+    config.SetStr(BoardConfig::kSystemDir, 255, board.dir());
+    config.SetStr(BoardConfig::kStringDir, 60, board.dir());
+    config.SetStr(BoardConfig::kCaptureDir, 121, board.dir());
+    config.SetBool(BoardConfig::kLines25, true);
+    config.SetU8(BoardConfig::kDriverKind, 2);
+    config.SetU8(BoardConfig::kComPort, 3);
+    board.Write("CONFIG.1", Bytes(config));
+    door.machine.serial.SetHandleAttacher([this](int com, int handle, bool telnet) {
+      attached = {com, handle, telnet, attached.calls + 1};
+      if (handle_error.empty()) door.machine.serial.AttachLine(com, &line);
+      return handle_error;
+    });
+  }
+  void WriteDrop(const std::string& name, const std::string& text) {
+    node.WriteText(name, text);
+    door.dos.env[kDropFileSetting] = node.file(name).string();
+  }
+  std::string DropPath(const std::string& name) const { return node.file(name).string(); }
+  int StartExitCode() {
+    try {
+      DoorStartup(door.run);
+    } catch (const dos::ProgramExit& e) {
+      if (!e.report.empty()) errors.push_back(e.report);
+      return e.code;
+    }
+    return -1;
+  }
+  std::string Row(int row) const { return testing::ScreenRow(door.machine.video, row); }
+
+  testing::BoardDir board;
+  testing::BoardDir node;
+  testing::TestDoor door;
+  BoardConfig config;
+  pc::MemoryLine line;
+  Attached attached;
+  std::string handle_error;
+  std::vector<std::string> errors;  // the lines an exit leaves for standard error
+};
+
+TEST_F(DropStart, Door32OnALocalNodeNeedsNoCallerRecordAndWritesNothing) {
+  WriteDrop("DOOR32.SYS", Lines(kDoor32Local));
+  const auto before = board.Entries();
+  DoorStartup(door.run);
+  const DoorInfo& info = door.run.info;
+  EXPECT_EQ(info.UserName(), "Bob Realname");
+  EXPECT_EQ(info.RealName(), "Bob Realname");
+  EXPECT_EQ(info.Security(), 50);
+  EXPECT_EQ(info.SecondsLeft(), 1800);
+  EXPECT_EQ(door.run.state().SecondsAllowed, 1800);
+  EXPECT_EQ(info.GraphicsMode(), "ASC");
+  EXPECT_EQ(info.Node(), 1);
+  EXPECT_EQ(info.EnterTime(), "12:00:00");  // the door's start on the test clock
+  // No record: the sysop available, the status bar shown, the first language.
+  EXPECT_TRUE(info.SysopAvailableFlag());
+  EXPECT_TRUE(info.StatusBarShown());
+  EXPECT_EQ(info.Language(), 1);
+  EXPECT_TRUE(info.LocalOnly());
+  EXPECT_EQ(door.run.config.PortSpeed(), 0);
+  EXPECT_EQ(attached.calls, 0);
+  EXPECT_EQ(board.Entries(), before);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DropStart, TheBoardsCallerRecordIsTheTemplate) {
+  DoorInfo record;
+  record.SetStr(DoorInfo::kUserName, 30, "Last Caller");
+  record.SetStr(DoorInfo::kUserLocation, 30, "Port Ellis");
+  record.SetStr(DoorInfo::kAccessGroup, 3, "A");
+  record.SetI32(DoorInfo::kConference, 4);
+  record.SetStr(DoorInfo::kEnterTime, 8, "01:02:03");
+  record.SetU8(DoorInfo::kLanguage, 2);
+  record.SetBool(DoorInfo::kSysopAvailable, false);
+  record.SetBool(DoorInfo::kLocalOnly, true);
+  board.Write("KORDOOR.1", Bytes(record));
+  WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
+  DoorStartup(door.run);
+  const DoorInfo& info = door.run.info;
+  EXPECT_EQ(info.UserName(), "Bob Realname");
+  EXPECT_EQ(info.UserLocation(), "Port Ellis");  // DOOR32.SYS has no location
+  EXPECT_EQ(info.AccessGroup(), "A");
+  EXPECT_EQ(info.Conference(), 4);
+  EXPECT_EQ(info.Language(), 2);
+  EXPECT_FALSE(info.SysopAvailableFlag());
+  EXPECT_EQ(info.EnterTime(), "12:00:00");
+  EXPECT_FALSE(info.LocalOnly());  // the caller is on the line the file names
+  EXPECT_EQ(info.GraphicsMode(), "ANS");
+  EXPECT_EQ(board.Read("KORDOOR.1"), Bytes(record));
+}
+
+TEST_F(DropStart, ALinkType2SocketIsAttachedWithTelnetToTheConfiguredPort) {
+  WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
+  DoorStartup(door.run);
+  EXPECT_EQ(attached.calls, 1);
+  EXPECT_EQ(attached.com, 3);
+  EXPECT_EQ(attached.handle, 7);
+  EXPECT_TRUE(attached.telnet);
+  EXPECT_EQ(door.run.config.ComPort(), 3);
+  EXPECT_EQ(door.run.config.PortSpeed(), 57600);
+  EXPECT_FALSE(door.run.info.LocalOnly());
+}
+
+TEST_F(DropStart, ALinkType1HandleIsRawAndABoardWithoutALineGetsOne) {
+  config.SetU8(BoardConfig::kDriverKind, 0);
+  config.SetU8(BoardConfig::kComPort, 0);
+  board.Write("CONFIG.1", Bytes(config));
+  auto lines = kDoor32Socket;
+  lines[0] = "1";
+  lines[2] = "0";  // a board that leaves the speed at 0 still has a caller
+  WriteDrop("door32.sys", Lines(lines));
+  DoorStartup(door.run);
+  EXPECT_EQ(attached.com, 1);
+  EXPECT_FALSE(attached.telnet);
+  EXPECT_EQ(door.run.config.DriverKind(), 2);
+  EXPECT_EQ(door.run.config.PortSpeed(), 38400);
+}
+
+TEST_F(DropStart, TheSysopsSettingForThePortWinsOverTheHandle) {
+  door.dos.env["DOORKIT_COM3"] = "stdio";
+  auto lines = kDoor32Socket;
+  lines[1] = "99";  // not even looked at
+  WriteDrop("DOOR32.SYS", Lines(lines));
+  DoorStartup(door.run);
+  EXPECT_EQ(attached.calls, 0);
+  EXPECT_EQ(door.run.config.PortSpeed(), 57600);
+}
+
+TEST_F(DropStart, DoorSysNamesTheComPortTheDoorOpens) {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM2:";
+  lines[1] = "19200";
+  lines[3] = "1";
+  lines[9] = "Ann Caller";
+  lines[10] = "Port Ellis";
+  lines[14] = "20";
+  lines[18] = "25";
+  lines[19] = "GR";
+  lines[20] = "24";
+  WriteDrop("DOOR.SYS", Lines(lines, "\n"));  // LF line ends
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.config.ComPort(), 2);
+  EXPECT_EQ(door.run.config.PortSpeed(), 19200);
+  EXPECT_EQ(door.run.info.UserLocation(), "Port Ellis");
+  EXPECT_EQ(door.run.info.PageLength(), 24);
+  EXPECT_EQ(door.run.info.SecondsLeft(), 25 * 60);
+  EXPECT_EQ(attached.calls, 0);  // DOORKIT_COM2 is the line
+}
+
+TEST_F(DropStart, DorInfoOnComZeroIsALocalNode) {
+  WriteDrop("DORINFO1.DEF", Lines({"Harbour Light", "SAM", "KEEL", "COM0", "0 BAUD,N,8,1", "0",
+                                   "ANN", "CALLER", "Port Ellis", "1", "60", "45", "0"}));
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.info.UserName(), "ANN CALLER");
+  EXPECT_TRUE(door.run.info.LocalOnly());
+  EXPECT_EQ(door.run.config.PortSpeed(), 0);
+}
+
+TEST_F(DropStart, ANameLongerThanTheRecordHoldsIsCutToTheField) {
+  auto lines = kDoor32Local;
+  lines[5] = std::string(29, 'a') + "bcdef";
+  WriteDrop("DOOR32.SYS", Lines(lines));
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.info.UserName().str(), std::string(29, 'a') + "b");
+}
+
+TEST_F(DropStart, TheNodeComesFromTheFileWhenTheCommandLineHasNone) {
+  config.SetBool(BoardConfig::kLines25, true);
+  board.Write("CONFIG.7", Bytes(config));
+  auto lines = kDoor32Local;
+  lines[10] = "7";
+  door.dos.args = {};
+  WriteDrop("DOOR32.SYS", Lines(lines));
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.NodeNumber, 7);
+  EXPECT_EQ(door.run.info.Node(), 7);
+}
+
+// Each refusal: exit 1 with the kit's title, rule and the one line on the local screen and
+// the same line on standard error; the handle never attached, nothing written.
+struct Refusal {
+  const char* name;
+  std::function<void(DropStart&)> arrange;
+  std::function<std::string(const DropStart&)> message;
+};
+
+const Refusal kRefusals[] = {
+    {"Missing", [](DropStart& t) { t.door.dos.env[kDropFileSetting] = t.DropPath("DOOR32.SYS"); },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + ": cannot be read: File not found";
+     }},
+    {"ADirectory",
+     [](DropStart& t) {
+       std::filesystem::create_directory(t.node.file("DOOR32.SYS"));
+       t.door.dos.env[kDropFileSetting] = t.DropPath("DOOR32.SYS");
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + ": cannot be read: File access denied";
+     }},
+    {"Empty", [](DropStart& t) { t.WriteDrop("DOOR32.SYS", ""); },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") +
+              " line 1: missing: a DOOR32.SYS has 11 lines, this one has 0";
+     }},
+    {"Short",
+     [](DropStart& t) {
+       auto lines = kDoor32Socket;
+       lines.resize(10);
+       t.WriteDrop("DOOR32.SYS", Lines(lines, "\n"));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") +
+              " line 11: missing: a DOOR32.SYS has 11 lines, this one has 10";
+     }},
+    {"TimeNotANumber",
+     [](DropStart& t) {
+       auto lines = kDoor32Socket;
+       lines[8] = "30 min";
+       t.WriteDrop("DOOR32.SYS", Lines(lines));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + " line 9: time left is not a number: \"30 min\"";
+     }},
+    {"ClosedHandle",
+     [](DropStart& t) {
+       t.handle_error = "descriptor 7 is not open";
+       t.WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + " line 2: descriptor 7 is not open";
+     }},
+    {"NodeDisagrees",
+     [](DropStart& t) {
+       auto lines = kDoor32Socket;
+       lines[10] = "2";
+       t.WriteDrop("DOOR32.SYS", Lines(lines));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") +
+              " line 11: node 2 does not agree with node 1 on the command line";
+     }},
+    {"DorInfoOfAnotherNode",
+     [](DropStart& t) {
+       t.WriteDrop("DORINFO2.DEF", Lines({"B", "S", "K", "COM0", "0 BAUD", "0", "A", "C", "P", "1",
+                                          "60", "45", "0"}));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DORINFO2.DEF") +
+              ": node 2 does not agree with node 1 on the command line";
+     }},
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name;
+}
+
+class DropStartRefusal : public DropStart, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(DropStartRefusal, EndsTheDoorWithOneLineBeforeAnythingReachesTheCaller) {
+  board.Write("NODE.1", {1, 2, 3});
+  GetParam().arrange(*this);
+  const auto board_files = board.Entries();
+  const auto node_files = node.Entries();
+  EXPECT_EQ(StartExitCode(), 1);
+  const std::string message = GetParam().message(*this);
+  EXPECT_EQ(Row(1), KitBanner);
+  EXPECT_EQ(Row(2), std::string(76, '\xC4'));
+  // A long line goes on in the next rows.
+  std::string shown = Row(3) + std::string(80 - Row(3).size(), ' ') + Row(4);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_EQ(shown, "\xFE " + message);
+  EXPECT_EQ(errors, std::vector<std::string>{message});
+  EXPECT_EQ(board.Entries(), board_files);
+  EXPECT_EQ(node.Entries(), node_files);
+  EXPECT_EQ(board.Read("NODE.1"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(line.TakeWire(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DropStartRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropStart, WithoutADropFileTheCallerRecordIsStillRequired) {
+  EXPECT_EQ(StartExitCode(), 1);
+  EXPECT_EQ(Row(3), "\xFE " + board.dir() + "\\KORDOOR.1 does not exist!");
+}
+
+TEST(UseDropFile, SetsWhatTheSettingSets) {
+  dos::Dos dos;
+  UseDropFile(dos, "/bbs/node1/DOOR32.SYS");
+  EXPECT_EQ(dos.GetEnv("DOORKIT_DROPFILE"), "/bbs/node1/DOOR32.SYS");
+}
+
+}  // namespace
+}  // namespace kit
