@@ -32,6 +32,8 @@ class Dos {
   std::function<void()> before_runtime_error;
   // Writes one line on the local console (the run-time error's message).
   std::function<void(std::string_view)> console_line;
+  // Told the node number once start-up knows it (from the command line or the drop file).
+  std::function<void(int)> node_known;
 };
 
 }  // namespace dos

@@ -87,12 +87,14 @@ class Session {
   void OpenLocal();
   void OpenSoundFile();
   void OpenConsole();
+  void StartConsole(int node);
   void ChooseLocal();
   void ChooseSound();
   void SetUpScreen();
   void Wire();
   void WireSound();
   void WireWaits();
+  void WireConsole();
   void RefreshNow();
   void WriteDump(bool report);
 
@@ -107,6 +109,7 @@ class Session {
   std::unique_ptr<SoundTee> sound_tee_;
   KeySources local_keys_;  // the tty or key file, and the console's viewers
   PollWaiter waiter_;
+  bool wired_ = false;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
 };
@@ -196,17 +199,27 @@ void Session::OpenSoundFile() {
   if (!sound_) Fail("DOORKIT_SOUND: " + error);
 }
 
-// The node number for %n is the door's first argument.
+// The node number for %n is the door's first argument; a door started from a drop file
+// may have none, and then the console opens once start-up has read the node there.
 void Session::OpenConsole() {
   if (!settings_.console) return;
-  int node = 0;
-  if (!dos.args.empty() && dos.args[0].find_first_not_of("0123456789") == std::string::npos &&
-      dos.args[0].size() <= 3)
-    node = std::stoi(dos.args[0]);
+  const std::string& first = dos.args.empty() ? std::string() : dos.args[0];
+  bool numeric = !first.empty() && first.size() <= 3 &&
+                 first.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric || settings_.console->find("%n") == std::string::npos) {
+    StartConsole(numeric ? std::stoi(first) : 0);
+  } else {
+    dos.node_known = [this](int node) { StartConsole(node); };
+  }
+}
+
+void Session::StartConsole(int node) {
+  if (console_) return;
   std::string error;
   std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
   if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
   if (!console_) Fail("DOORKIT_CONSOLE: " + error);
+  if (wired_) WireConsole();
 }
 
 // The terminal is the sysop's only when it is not the caller's line.
@@ -255,14 +268,15 @@ void Session::SetUpScreen() {
 void Session::Wire() {
   if (tty_) local_keys_.Add(tty_.get());
   if (keys_) local_keys_.Add(keys_.get());
-  if (console_) local_keys_.Add(console_.get());
-  if (!local_keys_.empty()) machine.keyboard.AttachSource(&local_keys_);
+  machine.keyboard.AttachSource(&local_keys_);
   WireSound();
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
   WireWaits();
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  wired_ = true;
+  if (console_) WireConsole();
 }
 
 // Tones and the door's BEL reach the tty as DOORKIT_SOUND says, and every console viewer.
@@ -293,22 +307,23 @@ void Session::WireWaits() {
     LocalKeysFile* keys = keys_.get();
     waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
   }
-  if (console_) {
-    ConsoleServer* console = console_.get();
-    waiter_.AddInput({console->poll_fd(), [console] { console->Service(); },
-                      [console] { return console->TimeoutLeftMs(); }});
-  }
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetLines([lines] { return lines->PollDescriptors(); });
-    machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
-      return lines->AttachHandle(com, handle, telnet);
-    });
   }
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
   machine.AttachWaiter(&waiter_);
+}
+
+// The console's keys, tones and sockets, whenever it opens.
+void Session::WireConsole() {
+  ConsoleServer* console = console_.get();
+  local_keys_.Add(console);
+  WireSound();
+  waiter_.AddInput({console->poll_fd(), [console] { console->Service(); },
+                    [console] { return console->TimeoutLeftMs(); }});
 }
 
 void Session::RefreshNow() {

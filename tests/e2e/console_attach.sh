@@ -11,7 +11,9 @@
 #    line chat, which runs both ways between the pane and the caller; Alt-H from the pane
 #    hangs the caller up.
 # 3. As root: another user gets nothing of the screen, neither through the socket's mode
-#    nor past it (the door's own check of the peer).
+#    nor past it (the door's own check of the peer). A second door on the socket refuses
+#    to start.
+# 4. A door started from a drop file with no node on its command line serves console.1.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
@@ -245,4 +247,24 @@ caller_done chat
 [ "$(node_status)" = 0 ] || fail "chat: node status $(node_status) after the sysop's hang-up"
 wait_shows first "doorkit attach: node 1: the door has ended"
 restored first
+# 4. A door started from a drop file that alone names the node: the console opens at
+# console.1 once start-up has read it, and the sysop types the reason from there.
+printf '0\r\n0\r\n0\r\nBoard\r\n1\r\nAnn Caller\r\nann\r\n50\r\n30\r\n1\r\n1\r\n' > "$work/DOOR32.SYS"
+rm -f "$work/rc"
+(
+  KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_LOCAL=none DOORKIT_SOUND=none \
+    setsid "$pager" --dropfile "$work/DOOR32.SYS" </dev/null >/dev/null 2>"$work/door.err"
+  echo $? > "$work/rc"
+) &
+for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.05; done
+[ -S "$socket" ] || fail "drop file: no console socket at $socket"
+attach_in first
+wait_shows first "ChAt REASON:"
+t send-keys -t first -l "from the console"
+t send-keys -t first Enter
+wait_shows first "ChAt REASON: from the console"
+wait_shows first "doorkit attach: node 1: the door has ended"
+restored first
+[ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
+
 echo "console_attach: all checks passed"
