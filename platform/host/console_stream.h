@@ -1,7 +1,6 @@
 // What `doorkit attach` reads from a console socket, split in two: the terminal drawing,
-// passed on as it is, and the door's announcements of the screen's rows (APC strings,
-// ESC _ ... ESC \), taken out. An announcement split across two reads resumes where it
-// stopped.
+// passed on as it is, and the door's announcements of the screen's rows (APC strings),
+// taken out. An announcement split across two reads resumes where it stopped.
 #pragma once
 
 #include <optional>
