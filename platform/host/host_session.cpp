@@ -311,6 +311,9 @@ void Session::WireWaits() {
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
+      return lines->AttachHandle(com, handle, telnet);
+    });
   }
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
