@@ -255,12 +255,15 @@ AttachOutcome Attacher::Outcome() const {
 }  // namespace
 
 AttachOutcome AttachConsole(const std::string& path, const std::string& what) {
-  std::string error;
-  std::unique_ptr<TtyTerminal> tty = TtyTerminal::Open(kTtyPath, error);
-  if (!tty) return {1, "a terminal is needed: " + error};
-  std::string first;
+  // The console first: whether the node is there is the more telling answer.
+  std::string error, first;
   int fd = ConnectAnswered(path, first, error);
   if (fd < 0) return {1, error};
+  std::unique_ptr<TtyTerminal> tty = TtyTerminal::Open(kTtyPath, error);
+  if (!tty) {
+    close(fd);
+    return {1, "a terminal is needed: " + error};
+  }
   // Stays on the terminal's own screen, for after the detach.
   tty->Write(what + " (" + path + "): " + kDetachKeyName + " detaches\r\n");
   restoring = tty.get();

@@ -267,4 +267,11 @@ wait_shows first "doorkit attach: node 1: the door has ended"
 restored first
 [ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
 
+# No door: the sysop is told so, and the terminal is never touched.
+rc=0
+out=$(DOORKIT_CONSOLE=$pattern setsid "$doorkit" attach 1 2>&1 </dev/null) || rc=$?
+[ "$rc" = 1 ] || fail "attach with no door: exit code $rc"
+[ "$out" = "doorkit attach: $socket: no console there (is the door running, with DOORKIT_CONSOLE set?)" ] ||
+  fail "attach with no door said: $out"
+
 echo "console_attach: all checks passed"
