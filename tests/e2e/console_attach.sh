@@ -267,6 +267,21 @@ wait_shows first "doorkit attach: node 1: the door has ended"
 restored first
 [ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
 
+# Settings the door cannot honour end it before it starts, with one line each.
+mkdir -m 777 "$work/open"
+while IFS='|' read -r value said; do
+  rc=0
+  out=$(KORVEX=$work/board DOORKIT_CONSOLE=$value DOORKIT_LOCAL=none setsid "$pager" 1 \
+    </dev/null 2>&1 >/dev/null) || rc=$?
+  [ "$rc" = 1 ] && [ "$out" = "DOORKIT_CONSOLE: $said" ] ||
+    fail "DOORKIT_CONSOLE=$value: exit code $rc, said: $out"
+done <<EOF
+$work/run/c.%x|"$work/run/c.%x" holds a % that is neither %n nor %%
+$work/open/console.%n|$work/open is writable by everyone
+$work/none/console.%n|$work/none: No such file or directory
+$work/DOOR32.SYS|$work/DOOR32.SYS exists and is not a socket
+EOF
+
 # No door: the sysop is told so, and the terminal is never touched.
 rc=0
 out=$(DOORKIT_CONSOLE=$pattern setsid "$doorkit" attach 1 2>&1 </dev/null) || rc=$?
