@@ -5,8 +5,8 @@
 # attach 1` in tmux panes (the sessions first, second and third).
 # 1. Three consoles attach; two show the same screen; the third is frozen (SIGSTOP) and
 #    the door drops it while it pages. The sysop sees the reason as the caller types it,
-#    then the animation; when the door ends each console says so and gives its terminal
-#    back as it was.
+#    then the animation, and hears its tones as bells; when the door ends each console
+#    says so and gives its terminal back as it was.
 # 2. The detach key, a signal and a terminal too small; then F1 from a console opens the
 #    line chat, which runs both ways between the pane and the caller; Alt-H from the pane
 #    hangs the caller up.
@@ -132,6 +132,7 @@ for s in first second third; do
   t -f /dev/null new-session -d -x 100 -y 30 -s "$s" "env PS1='$ ' bash --norc --noprofile"
 done
 t set -g status off
+t set -g monitor-bell on  # a console's bell marks its window
 
 # 1. Three consoles; the caller pages; the frozen one is dropped while the others go on.
 call page
@@ -142,6 +143,7 @@ sleep 0.5
 [ "$(t capture-pane -p -t first)" = "$(t capture-pane -p -t second)" ] ||
   fail "two consoles show different screens"
 with_three=$(door_sockets)
+[ "$(t display -p -t second '#{window_bell_flag}')" = 0 ] || fail "a bell before the page"
 # tmux resumes a stopped pane process, but not a job its shell started.
 frozen=$(ps -o pid= --ppid "$(t display -p -t third '#{pane_pid}')" | tr -d ' ')
 kill -STOP "$frozen"
@@ -164,6 +166,8 @@ wait "$watcher" || true
 kill -KILL "$frozen"
 frozen=
 [ "$(node_status)" = 6 ] || fail "page: node status $(node_status)"
+# The tones reached the console as bells, though the door's own sound is none.
+[ "$(t display -p -t second '#{window_bell_flag}')" = 1 ] || fail "page: the console heard no bell"
 [ "$(cat "$work/fewest")" -lt "$with_three" ] || fail "page: the frozen console was never dropped"
 for s in first second; do
   wait_shows "$s" "doorkit attach: node 1: the door has ended"
