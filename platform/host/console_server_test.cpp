@@ -172,6 +172,20 @@ TEST_F(ServerFixture, AFastTypistIsHeldNotDropped) {
   close(fd);
 }
 
+TEST_F(ServerFixture, KeysTypedBeforeAViewerLeavesStillArrive) {
+  int fd = Attach();
+  std::string typed(200, 'k');
+  WriteAll(fd, typed);
+  close(fd);  // gone while most of its keys wait for room in the keyboard
+  std::string got;
+  for (int spins = 0; got.size() < typed.size() && spins < 100000; ++spins) {
+    server->Service();
+    if (keyboard.KeyPressed()) got += static_cast<char>(keyboard.ReadKey());
+  }
+  EXPECT_EQ(got, typed);
+  EXPECT_EQ(server->viewers(), 0u);
+}
+
 TEST_F(ServerFixture, ExtendedKeysOfTwoViewersStayWhole) {
   int a = Attach();
   int b = Attach();
