@@ -1,8 +1,8 @@
 // The telnet filter on any bytes from the caller's connection, after its greeting. The
 // same bytes cut into chunks give the same result as one read; the door never gets more
 // bytes than came in and the answers never outgrow the requests (no answering loop); and
-// whatever the door sends comes out of the far end's filter as sent, CR NUL and CR LF
-// folded to CR.
+// whatever the door sends comes out of the far end's filter as a PC caller's keys: CR NUL
+// and CR LF folded to CR, DEL as Backspace.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +13,10 @@
 namespace {
 
 // What a peer's filter delivers for data that went out through ToWire.
-std::string CrFolded(std::string_view in) {
+std::string AsPcKeys(std::string_view in) {
   std::string out;
   for (std::size_t i = 0; i < in.size(); ++i) {
-    out.push_back(in[i]);
+    out.push_back(in[i] == '\x7f' ? '\b' : in[i]);
     if (in[i] == '\r' && i + 1 < in.size() && (in[i + 1] == '\0' || in[i + 1] == '\n')) ++i;
   }
   return out;
@@ -46,7 +46,7 @@ void CheckToWire(std::string_view in) {
   std::string wire, delivered, answers;
   door_end.ToWire(in, wire);
   far_end.FromWire(wire, delivered, answers);
-  fuzz::Check(delivered == CrFolded(in), "the door's bytes arrive as sent");
+  fuzz::Check(delivered == AsPcKeys(in), "the door's bytes arrive as a PC caller's keys");
   fuzz::Check(answers.empty(), "the door's data holds no requests");
 }
 

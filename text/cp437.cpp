@@ -8,6 +8,8 @@
 namespace text {
 namespace {
 
+// Eight glyphs a line: two lines to each row of sixteen in the code page chart.
+// clang-format off
 constexpr std::array<char16_t, 256> kGlyphs = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,6 +45,7 @@ constexpr std::array<char16_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// clang-format on
 }  // namespace
 
 char32_t Cp437ToUnicode(unsigned char byte) {

@@ -22,7 +22,7 @@ class PString {
   static constexpr std::size_t kCapacity = Cap;
 
   constexpr PString() = default;
-  PString(std::string_view s) { Assign(s); }  // NOLINT: texts convert implicitly, cut
+  PString(std::string_view s) { Assign(s); }               // NOLINT: texts convert implicitly, cut
   PString(const char* s) { Assign(std::string_view(s)); }  // NOLINT
   PString(const std::string& s) { Assign(std::string_view(s)); }  // NOLINT
   template <std::size_t M>

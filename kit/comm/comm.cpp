@@ -168,6 +168,13 @@ void ComClose(DoorRun& run) {
   if (Which(run) == Driver::kUart) UartClose(run);
 }
 
+bool ComLineAttached(DoorRun& run) {
+  if (Which(run) == Driver::kNone) return true;
+  const std::uint8_t port = Port(run);
+  if (port < 1 || port > pc::SerialHardware::kComPorts) return true;
+  return run.machine.serial.HasLine(port);
+}
+
 void OpenComm(DoorRun& run) {
   ComCheckDriver(run);
   ComOpen(run);

@@ -22,6 +22,9 @@ void ComHangUp(DoorRun& run);
 void ComCheckDriver(DoorRun& run);
 void ComOpen(DoorRun& run);
 void ComClose(DoorRun& run);
+// Whether the configured port has a line behind it; true on a node that needs none (a
+// local node, no driver kind) and on a port the machine has no card for.
+bool ComLineAttached(DoorRun& run);
 // Start-up's open sequence: ComCheckDriver, then ComOpen.
 void OpenComm(DoorRun& run);
 

@@ -78,7 +78,7 @@ std::uint8_t ParityCode(char parity) {
   console.WriteLine(std::string(kTitleWidth, '\xC4'));
   console.WriteLine("\xFE BBS closed with errors.");
   console.WriteLine("\xFE Fossil driver is not loaded.");
-  dos::ExitProgram(1);
+  dos::ExitProgram(1, "Fossil driver is not loaded.");
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST_F(DropStart, ALinkType1HandleIsRawAndABoardWithoutALineGetsOne) {
 
 TEST_F(DropStart, TheSysopsSettingForThePortWinsOverTheHandle) {
   door.dos.env["DOORKIT_COM3"] = "stdio";
+  door.machine.serial.AttachLine(3, &line);  // as the host attaches the setting's line
   auto lines = kDoor32Socket;
   lines[1] = "99";  // not even looked at
   WriteDrop("DOOR32.SYS", Lines(lines));
@@ -182,6 +183,7 @@ TEST_F(DropStart, DoorSysNamesTheComPortTheDoorOpens) {
   lines[19] = "GR";
   lines[20] = "24";
   WriteDrop("DOOR.SYS", Lines(lines, "\n"));  // LF line ends
+  door.machine.serial.AttachLine(2, &line);   // the host's DOORKIT_COM2
   DoorStartup(door.run);
   EXPECT_EQ(door.run.config.ComPort(), 2);
   EXPECT_EQ(door.run.config.PortSpeed(), 19200);

@@ -1,5 +1,7 @@
 #include "kit/core/shutdown.h"
 
+#include <string>
+
 #include "kit/comm/comm.h"
 #include "kit/core/console_lines.h"
 #include "kit/core/startup.h"
@@ -43,6 +45,14 @@ std::uint8_t LeaveTheLine(DoorRun& run, std::uint8_t code, bool sendHangUpText) 
   return code;
 }
 
+// The line the exit leaves on standard error: the reason, and the exit code the board gets
+// when it is not 0 (on a node with a modem the local screen no longer shows it).
+std::string ExitReport(const text::Str& reason, std::uint8_t code) {
+  std::string line = reason.empty() ? "Door closed" : std::string(reason.view());
+  if (code != 0) line += " (exit code " + std::to_string(code) + ")";
+  return line;
+}
+
 }  // namespace
 
 void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool sendHangUpText) {
@@ -71,7 +81,7 @@ void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool se
     console.WriteLine(
         MarkedLine((text::Str("BBS closed with error: ") + text::IntToStr(shown_code, 0)).view())
             .view());
-  dos::ExitProgram(exit_code);
+  dos::ExitProgram(exit_code, ExitReport(reason, exit_code));
 }
 
 void DoorDone(DoorRun& run) {

@@ -117,6 +117,19 @@ TEST_F(ModemNode, EveryEndingTreatsTheLineAsItsCodeSays) {
   }
 }
 
+// The screen drops the sysop's exit code on a node with a modem; the board's log keeps it.
+TEST_F(ModemNode, TheSysopsExitStillReportsItsCodeOnStandardError) {
+  Start();
+  try {
+    CloseDoor(door.run, 100, "Sysop exit.", false);
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.report, "Sysop exit. (exit code 100)");
+    EXPECT_EQ(Row(5), "");
+    return;
+  }
+  ADD_FAILURE() << "CloseDoor returned";
+}
+
 TEST_F(ModemNode, DoorDoneClosesThePortWithoutDroppingTheLine) {
   Start();
   const int drops_before = door.line.dtr_drops();

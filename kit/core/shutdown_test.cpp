@@ -43,6 +43,7 @@ class LocalShutdown : public ::testing::Test {
     try {
       CloseDoor(door.run, code, reason, hang_up_text);
     } catch (const dos::ProgramExit& e) {
+      report = e.report;
       return e.code;
     }
     ADD_FAILURE() << "CloseDoor returned";
@@ -59,6 +60,7 @@ class LocalShutdown : public ::testing::Test {
 
   testing::BoardDir board;
   testing::TestDoor door;
+  std::string report;  // the line the last exit leaves for standard error
 };
 
 struct Ending {
@@ -91,6 +93,20 @@ TEST_F(LocalShutdown, EveryReasonWritesStatus0AndShowsTheClosingLines) {
     EXPECT_EQ(Row(5), e.code ? "\xFE BBS closed with error: 100" : "");
     EXPECT_EQ(Row(6), "");
     EXPECT_EQ(door.run.object, nullptr);
+  }
+}
+
+TEST_F(LocalShutdown, EveryEndingLeavesItsReasonAsOneLineForStandardError) {
+  const std::pair<Ending, const char*> cases[] = {
+      {kEndings[0], "Lost carrier"},
+      {kEndings[2], "Usertime expired"},
+      {kEndings[5], "Sysop exit. (exit code 100)"},
+      {{"", 3, true}, "Door closed (exit code 3)"},
+  };
+  for (const auto& [e, line] : cases) {
+    if (!door.run.object) DoorStartup(door.run);
+    EXPECT_EQ(CloseExitCode(e.code, e.reason, e.hang_up_text), e.code);
+    EXPECT_EQ(report, line);
   }
 }
 

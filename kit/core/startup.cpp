@@ -24,14 +24,15 @@ constexpr std::int16_t kHighestNode = 225;
 constexpr std::uint8_t kShareDenyNone = 0x42;  // read/write, deny none
 constexpr int kFirstWindowRow = 3;             // below the two status bar rows
 
-// The four refusals: the screen cleared, the kit's title and rule, the message; exit 1.
+// The refusals: the screen cleared, the kit's title and rule, the message; exit 1. The
+// message also leaves with the exit, for a board that started the door with no screen.
 [[noreturn]] void RefuseToStart(DoorRun& run, const text::Str& message) {
   pc::Console& console = run.machine.console;
   console.ClrScr();
   console.WriteLine(KitBanner);
   console.WriteLine(ConsoleRule().view());
   console.WriteLine(MarkedLine(message.view()).view());
-  dos::ExitProgram(1);
+  dos::ExitProgram(1, std::string(message.view()));
 }
 
 text::Str Decimal(std::uint8_t n) {
@@ -149,6 +150,11 @@ void DoorStartup(DoorRun& run) {
   if (!run.QuickMode) LoadStringTable(run);
   SetStartValues(run);
   if (run.config.PortSpeed() == 0) run.info.SetU8(DoorInfo::kLocalOnly, 1);
+  // A modem node whose port has nothing behind it would only ever see a lost carrier.
+  if (!ComLineAttached(run)) {
+    const text::Str com = Decimal(run.config.ComPort());
+    RefuseToStart(run, "No line attached to COM" + com + " (set DOORKIT_COM" + com + ")");
+  }
 
   // From here on a run-time error closes the port before the program ends.
   run.dos.before_runtime_error = [&run] { ComClose(run); };

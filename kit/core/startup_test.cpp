@@ -47,16 +47,24 @@ class Startup : public ::testing::Test {
     try {
       DoorStartup(door.run);
     } catch (const dos::ProgramExit& e) {
+      report = e.report;
       return e.code;
     }
     return -1;
   }
   std::string Row(int row) const { return ScreenRow(door.machine.video, row); }
+  void ModemOn(std::uint8_t driver_kind, std::uint8_t com) {
+    config.SetI32(BoardConfig::kPortSpeed, 38400);
+    config.SetU8(BoardConfig::kDriverKind, driver_kind);
+    config.SetU8(BoardConfig::kComPort, com);
+    board.Write("CONFIG.1", Bytes(config));
+  }
 
   testing::BoardDir board;
   testing::TestDoor door;
   BoardConfig config;
   DoorInfo info;
+  std::string report;  // the line the exit leaves for standard error
 };
 
 struct Refusal {
@@ -109,6 +117,11 @@ const Refusal kRefusals[] = {
        t.board.Write("CONFIG.1", Bytes(t.config));
      },
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
+    // A node with a modem but nothing on its port: every call would end at once.
+    {"ModemWithoutLineOnTheUart", [](Startup& t) { t.ModemOn(2, 3); },
+     [](const Startup& t) { return Fixed("No line attached to COM3 (set DOORKIT_COM3)", t); }},
+    {"ModemWithoutLineOnTheFossil", [](Startup& t) { t.ModemOn(1, 1); },
+     [](const Startup& t) { return Fixed("No line attached to COM1 (set DOORKIT_COM1)", t); }},
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) {
@@ -130,6 +143,7 @@ TEST_P(StartupRefusal, ShowsBannerRuleAndMessageAndExits1WithoutWritingAnything)
   EXPECT_EQ(Row(1), KitBanner);
   EXPECT_EQ(Row(2), kRule);
   EXPECT_EQ(Row(3), "\xFE " + GetParam().message(*this));
+  EXPECT_EQ(report, GetParam().message(*this));
   EXPECT_EQ(Row(10), "");
   EXPECT_EQ(board.Entries(), arranged);
   EXPECT_EQ(board.Read("NODE.1"), (std::vector<std::uint8_t>{1, 2, 3}));

@@ -45,12 +45,10 @@ void RunTimeError(const Dos& dos, int code, std::string_view dos_path) {
     HookGuard guard;
     dos.before_runtime_error();
   }
-  if (dos.console_line) {
-    std::string line = "Runtime error " + std::to_string(code) + ": " + ErrorMeaning(code);
-    if (!dos_path.empty()) line += " (" + std::string(dos_path) + ")";
-    dos.console_line(line);
-  }
-  ExitProgram(code);
+  std::string line = "Runtime error " + std::to_string(code) + ": " + ErrorMeaning(code);
+  if (!dos_path.empty()) line += " (" + std::string(dos_path) + ")";
+  if (dos.console_line) dos.console_line(line);
+  ExitProgram(code, line);
 }
 
 }  // namespace dos

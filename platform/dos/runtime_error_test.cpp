@@ -52,6 +52,18 @@ TEST(RunTimeError, WorksWithoutHooks) {
   EXPECT_EQ(ExitCodeOf(dos, 100, "C:\\STRS.1"), 100);
 }
 
+TEST(RunTimeError, TheExitCarriesTheLineForStandardError) {
+  Dos dos;
+  try {
+    RunTimeError(dos, 3, "D:\\NOWHERE\\KORCAP.1");
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 3);
+    EXPECT_EQ(e.report, "Runtime error 3: Path not found (D:\\NOWHERE\\KORCAP.1)");
+    return;
+  }
+  ADD_FAILURE() << "RunTimeError returned";
+}
+
 TEST(RunTimeError, AFailureInsideTheHookDoesNotRunItAgain) {
   Dos dos;
   int hook_runs = 0;

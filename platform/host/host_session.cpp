@@ -19,12 +19,14 @@
 #include "platform/host/key_sources.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
+#include "platform/host/program_name.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/sound_alsa.h"
 #include "platform/host/sound_bell.h"
 #include "platform/host/sound_log.h"
 #include "platform/host/sound_tee.h"
 #include "platform/host/sound_wav.h"
+#include "platform/host/standard_descriptors.h"
 
 extern char** environ;
 
@@ -34,13 +36,7 @@ namespace {
 constexpr const char* kTtyPath = "/dev/tty";
 
 // The name the program was started by, for its lines on standard error.
-std::string program_name = "door";
-
-void SetProgramName(const char* argv0) {
-  if (!argv0 || !*argv0) return;
-  std::string name = argv0;
-  program_name = name.substr(name.find_last_of('/') + 1);
-}
+std::string program_name = ProgramName(nullptr);
 
 // Why the program ends, as one line on standard error: a board with no terminal keeps it
 // in its log.
@@ -52,8 +48,7 @@ void ReportLine(const std::string& line) {
 
 // A setting that cannot be honoured ends the program before it has done anything.
 [[noreturn]] void Fail(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  ReportLine(line);
   std::exit(1);
 }
 
@@ -136,6 +131,7 @@ void GuardProcessExits() {
 }
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
+  KeepStandardDescriptorsOpen();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
@@ -143,7 +139,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   try {
     lines_ = set_up_lines(machine, dos.env);
   } catch (const dos::ProgramExit& e) {
-    std::fflush(stderr);
+    ReportLine(e.report);
     std::exit(e.code);
   }
   ChooseLocal();
@@ -157,7 +153,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
 }
 
 void Session::ReadSettings(int argc, char** argv) {
-  if (argc > 0) SetProgramName(argv[0]);
+  program_name = ProgramName(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
   dos.env = ReadEnvironment();
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
@@ -340,7 +336,7 @@ void Session::WriteDump(bool report) {
   if (!settings_.screen_dump || dump_written_.exchange(true)) return;
   const char* path = settings_.screen_dump->c_str();
   if (!WriteScreenDump(path, machine.video, machine.keyboard.flags()) && report)
-    std::fprintf(stderr, "DOORKIT_SCREEN_DUMP: %s cannot be written\n", path);
+    ReportLine(std::string("DOORKIT_SCREEN_DUMP: ") + path + " cannot be written");
 }
 
 void Session::Finish() {

@@ -23,7 +23,9 @@ using LineSetUp = std::function<std::unique_ptr<LineSetup>(
 class HostSession {
  public:
   // Reads every DOORKIT_* setting. A malformed one writes one line on standard error naming
-  // the variable and what is wrong, and the program ends with exit code 1.
+  // the variable and what is wrong, and the program ends with exit code 1. Every line the
+  // session writes on standard error starts with the program's name (argv[0] without its
+  // directory) and a colon.
   HostSession(int argc, char** argv, LineSetUp set_up_lines = SetUpLines);
   ~HostSession();
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_fd.h"
@@ -18,9 +17,10 @@
 namespace host {
 namespace {
 
-[[noreturn]] void Malformed(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
-  dos::ExitProgram(1);
+// A value that is malformed, or names a line that cannot be had, ends the program before it
+// has done anything.
+[[noreturn]] void Refuse(const std::string& name, const std::string& what) {
+  dos::ExitProgram(1, name + ": " + what);
 }
 
 std::string Get(const std::map<std::string, std::string>& env, const std::string& name) {
@@ -31,7 +31,10 @@ std::string Get(const std::map<std::string, std::string>& env, const std::string
 // From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
 std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
   std::vector<std::unique_ptr<LineFilter>> filters;
-  if (spec.utf8) filters.push_back(std::make_unique<Utf8Filter>());
+  // On a telnet line the keys are the telnet filter's to fold, once.
+  if (spec.utf8)
+    filters.push_back(std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
+                                                               : Utf8Filter::Keys::kAsPc));
   if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
   return filters;
 }
@@ -105,8 +108,8 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
       line = TermiosLine::Open(spec.path, Filters(spec), error);
       break;
   }
-  // A server or device that is not there is a caller who is not there: no carrier.
-  if (!line) std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+  // A server or device that is not there cannot carry this call.
+  if (!line) Refuse(name, error);
   return line;
 }
 
@@ -130,7 +133,7 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
 
   std::string fossil = Get(env, "DOORKIT_FOSSIL");
   if (!fossil.empty() && fossil != "0" && fossil != "1") {
-    Malformed("DOORKIT_FOSSIL", "expected 1 or 0, not \"" + fossil + "\"");
+    Refuse("DOORKIT_FOSSIL", "expected 1 or 0, not \"" + fossil + "\"");
   }
   std::array<LineSpec, pc::SerialHardware::kComPorts> specs;
   for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
@@ -139,7 +142,7 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
     if (value.empty()) continue;
     std::string error;
     auto spec = ParseLineSpec(value, error);
-    if (!spec) Malformed(name, error);
+    if (!spec) Refuse(name, error);
     specs[com - 1] = *spec;
   }
 

@@ -23,8 +23,9 @@ class LineSetup {
   virtual std::string AttachHandle(int com, int handle, bool telnet);
 };
 
-// Parses the settings and attaches the lines. A malformed value writes one line on
-// standard error naming the variable and ends the program with exit code 1.
+// Parses the settings and attaches the lines. A malformed value, or a line that cannot be
+// opened (a tcp: server that does not answer, a device that does not open), ends the
+// program with exit code 1 and a report naming the variable and what is wrong.
 std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
                                       const std::map<std::string, std::string>& env);
 

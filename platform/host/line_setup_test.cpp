@@ -70,15 +70,18 @@ struct Rig {
   pc::Machine machine{clock};
 };
 
-int ExitCodeOf(Rig& rig, const std::map<std::string, std::string>& env, std::string& err) {
+// The exit code of a set-up that ends the program, with the line it reports; -1 when the
+// set-up returns. Nothing goes to standard error directly: the program's name comes first.
+int ExitCodeOf(Rig& rig, const std::map<std::string, std::string>& env, std::string& report) {
   ::testing::internal::CaptureStderr();
   int code = -1;
   try {
     SetUpLines(rig.machine, env);
   } catch (const dos::ProgramExit& e) {
     code = e.code;
+    report = e.report;
   }
-  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   return code;
 }
 
@@ -96,7 +99,7 @@ TEST(SetUpLines, AMalformedValueEndsTheProgramWithOneLineNamingTheVariable) {
     std::string err;
     EXPECT_EQ(ExitCodeOf(rig, c.env, err), 1);
     EXPECT_EQ(err.find(c.line), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 0) << err;
   }
 }
 
@@ -130,6 +133,36 @@ TEST(SetUpLines, InheritedDescriptorServesComPortAndFossilPort) {
   EXPECT_FALSE(rig.machine.serial.line(1).Carrier());  // none
   lines.reset();
   EXPECT_FALSE(rig.machine.serial.line(2).Carrier());  // detached again
+}
+
+// A terminal of today types "ab", Backspace (DEL), "c" and Enter (CR LF, then a stray LF);
+// a telnet line also answers the greeting's bytes, which are not what is checked here.
+TEST(SetUpLines, TodaysKeysBecomeAPcsOnTelnetAndUtf8LinesAndRawLinesKeepTheirBytes) {
+  struct Case {
+    const char* flags;
+    std::string door_gets;
+  } cases[] = {
+      {"",
+       "ab\x7f"
+       "c\r\n\n"},
+      {",raw",
+       "ab\x7f"
+       "c\r\n\n"},
+      {",utf8", "ab\bc\r\n"},
+      {",telnet", "ab\bc\r\n"},
+      {",telnet,utf8", "ab\bc\r\n"},  // folded once, not twice
+  };
+  for (const Case& c : cases) {
+    SocketPair s;
+    Rig rig;
+    auto lines =
+        SetUpLines(rig.machine, {{"DOORKIT_COM1", "fd:" + std::to_string(s.door()) + c.flags}});
+    WriteAll(s.far(),
+             "ab\x7f"
+             "c\r");
+    WriteAll(s.far(), "\n\n");
+    EXPECT_EQ(Drain(rig.machine.serial.line(1), c.door_gets.size()), c.door_gets) << c.flags;
+  }
 }
 
 TEST(SetUpLines, ADropFilesHandleIsAttachedWithTelnetOrRaw) {
@@ -186,7 +219,7 @@ TEST(SetUpLines, StdioIsTheCallersConnection) {
   EXPECT_EQ(sent, "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFF");
 }
 
-TEST(SetUpLines, TcpServerThatIsNotThereIsALineWithoutCarrier) {
+TEST(SetUpLines, TcpServerThatIsNotThereRefusesTheStart) {
   int port;
   {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -200,11 +233,23 @@ TEST(SetUpLines, TcpServerThatIsNotThereIsALineWithoutCarrier) {
     close(fd);
   }
   Rig rig;
-  ::testing::internal::CaptureStderr();
-  auto lines = SetUpLines(rig.machine, {{"DOORKIT_COM1", "tcp:127.0.0.1:" + std::to_string(port)}});
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("DOORKIT_COM1: cannot connect"), 0u) << err;
-  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
+  std::string report;
+  const std::string where = "127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(ExitCodeOf(rig, {{"DOORKIT_COM1", "tcp:" + where}}, report), 1);
+  EXPECT_EQ(report, "DOORKIT_COM1: cannot connect to " + where + ": Connection refused");
+  EXPECT_FALSE(rig.machine.serial.HasLine(1));
+}
+
+TEST(SetUpLines, DeviceThatDoesNotOpenRefusesTheStartAndLeavesNoLineAttached) {
+  SocketPair s;
+  Rig rig;
+  std::string report;
+  const auto env = std::map<std::string, std::string>{
+      {"DOORKIT_COM1", "fd:" + std::to_string(s.door())}, {"DOORKIT_COM2", "/dev/no-such-modem"}};
+  EXPECT_EQ(ExitCodeOf(rig, env, report), 1);
+  EXPECT_EQ(report.find("DOORKIT_COM2: "), 0u) << report;
+  EXPECT_FALSE(rig.machine.serial.HasLine(1));  // the line opened first is let go again
+  EXPECT_FALSE(rig.machine.serial.HasLine(2));
 }
 
 TEST(SetUpLines, KnowsWhichTerminalIsTheCallersLine) {

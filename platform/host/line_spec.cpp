@@ -6,6 +6,8 @@
 
 #include <charconv>
 
+#include "platform/host/standard_descriptors.h"
+
 namespace host {
 namespace {
 
@@ -79,6 +81,10 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
   if (form == "none") {
     spec.form = LineSpec::Form::kNone;
   } else if (form == "stdio") {
+    if (ClosedAtStart(STDIN_FILENO) || ClosedAtStart(STDOUT_FILENO)) {
+      error = "standard input or output is not open";
+      return std::nullopt;
+    }
     spec.form = LineSpec::Form::kStdio;
   } else if (form.starts_with("fd:")) {
     long fd = 0;
@@ -86,7 +92,7 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
       error = "expected fd:N with N a descriptor number";
       return std::nullopt;
     }
-    if (fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+    if (fcntl(static_cast<int>(fd), F_GETFD) < 0 || ClosedAtStart(static_cast<int>(fd))) {
       error = "descriptor " + std::to_string(fd) + " is not open";
       return std::nullopt;
     }

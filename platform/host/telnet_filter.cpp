@@ -70,21 +70,16 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
   for (char c : in) {
     auto b = static_cast<std::uint8_t>(c);
     switch (state_) {
-      case State::kCr:
-        state_ = State::kData;
-        if (b == 0 || b == '\n') continue;  // CR NUL and CR LF are CR
-        [[fallthrough]];
       case State::kData:
         if (b == kIac) {
           state_ = State::kIac;
         } else {
-          to_door.push_back(c);
-          if (b == '\r') state_ = State::kCr;
+          keys_.Push(b, to_door);
         }
         continue;
       case State::kIac:
         if (b == kIac) {
-          to_door.push_back(c);
+          keys_.Push(b, to_door);
           state_ = State::kData;
         } else if (b >= kWill && b <= kDont) {
           verb_ = b;

@@ -1,13 +1,15 @@
 // The ,telnet line flag: the telnet protocol on the caller's connection. It offers echo
 // and suppress-go-ahead, answers the peer's option negotiation (agreeing to binary and
 // suppress-go-ahead, refusing everything else, never answering twice for the same state,
-// so two ends cannot loop), strips commands and subnegotiations from the input, folds the
-// caller's CR NUL and CR LF to CR, and doubles 255 in the door's output.
+// so two ends cannot loop), strips commands and subnegotiations from the input, takes the
+// caller's keys as a PC terminal sent them (CR NUL and CR LF are CR, DEL is Backspace:
+// CallerKeys), and doubles 255 in the door's output.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "platform/host/caller_keys.h"
 #include "platform/host/line_filter.h"
 
 namespace host {
@@ -29,12 +31,13 @@ class TelnetFilter : public LineFilter {
   bool remote_option(std::uint8_t option) const { return remote_[option]; }
 
  private:
-  enum class State { kData, kCr, kIac, kOption, kSub, kSubIac };
+  enum class State { kData, kIac, kOption, kSub, kSubIac };
   void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire);
   static bool WeOffer(std::uint8_t option);
   static bool WeAccept(std::uint8_t option);
 
   State state_ = State::kData;
+  CallerKeys keys_;
   std::uint8_t verb_ = 0;
   std::array<bool, 256> local_{};
   std::array<bool, 256> remote_{};

@@ -118,6 +118,18 @@ TEST(TelnetFilter, CrNulAndCrLfFoldToCr) {
             (std::vector<std::string>{"door a 13 b 13 c 13 d 10 13", "door e"}));
 }
 
+// Today's terminals send DEL for Backspace; the door edits lines on BS.
+TEST(TelnetFilter, DelIsBackspaceAndALineEndSplitByACommandIsStillOneEnter) {
+  TelnetFilter f;
+  EXPECT_EQ(Script(f, {"tpyo\x7f\x7f\x7f",
+                       "\x7f"
+                       "ypo\r",
+                       "\xFF\xF1"  // NOP between CR and LF
+                       "\n",
+                       "ok"}),
+            (std::vector<std::string>{"door t p y o 8 8 8", "door 8 y p o 13", "door o k"}));
+}
+
 TEST(TelnetFilter, SequencesSplitAcrossFeedsResume) {
   TelnetFilter f;
   EXPECT_EQ(Script(f, {"a\xFF", "\xFD",

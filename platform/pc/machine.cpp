@@ -6,7 +6,9 @@ Machine::Machine(dos::Clock& clock) : serial(clock), clock_(clock) {
   keyboard.SetIdle([this] { IdlePoll(); });
 }
 
-void Machine::Service() { serial.Service(); }
+void Machine::Service() {
+  serial.Service();
+}
 
 void Machine::IdlePoll() {
   Service();

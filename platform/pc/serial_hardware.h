@@ -58,6 +58,7 @@ class SerialHardware {
   // COM port n, from 1. A null line is "nothing attached".
   void AttachLine(int com, HostLine* line);
   HostLine& line(int com) { return *lines_[com - 1]; }
+  bool HasLine(int com) const { return lines_[com - 1] != &nothing_; }
   // The board handed the door its caller's connection as an inherited handle (the
   // descriptor of a drop file): the host attaches it to COM n, speaking telnet or raw.
   // The attacher answers what is wrong with the handle, or an empty text once attached.

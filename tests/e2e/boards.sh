@@ -7,7 +7,7 @@
 #  4. a socket unit with Accept=yes: contrib/systemd's node picker on each connection's
 #     descriptor, two callers on two nodes at once and a third turned away; and the same
 #     picker under inetd, the connection on its standard input and output.
-# Each goes through the title, a reason and the page: the caller's exact bytes, NODE.n
+# Each starts the installed door and goes through the title, a reason and the page: the caller's exact bytes, NODE.n
 # and the exit code. Then bad drop files, started with no terminal and standard input
 # closed: one line on standard error, exit 1, nothing written; and files that are
 # accepted as they are (LF line ends, a name longer than the record holds).
@@ -16,9 +16,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 check="python3 $here/lib/pager_check.py"
 boards="python3 $here/lib/boards.py"
-pager="$BUILD/pager/pager"
-doorkit="$BUILD/tools/doorkit/doorkit"
 work=$(mktemp -d)
+# The door as a board runs it: installed, under the name it is installed as.
+cmake --build "$BUILD" --target sample_board > /dev/null
+cmake --install "$BUILD" --prefix "$work/inst" > /dev/null
+pager="$work/inst/bin/sysop-pager"
+doorkit="$work/inst/bin/doorkit"
 [ -n "${KEEP:-}" ] && echo "boards: keeping $work" >&2
 pids=()
 cleanup() {
@@ -203,7 +206,7 @@ refused() {
   setsid -w env KORVEX="$board" DOORKIT_DROPFILE="$work/drops/DOOR32.SYS" DOORKIT_SOUND=none \
     "$@" 0<&- 9<&- > "$work/refused.out" 2> "$work/refused.err" || rc=$?
   [ "$rc" = 1 ] || fail "'$want': exit code $rc"
-  [ "$(cat "$work/refused.err")" = "pager: $want" ] || fail "'$want': stderr '$(cat "$work/refused.err")'"
+  [ "$(cat "$work/refused.err")" = "sysop-pager: $want" ] || fail "'$want': stderr '$(cat "$work/refused.err")'"
   [ ! -s "$work/refused.out" ] || fail "'$want': something on standard output"
   [ "$(snapshot)" = "$before" ] || fail "'$want': files changed"
 }

@@ -78,7 +78,8 @@ wait $pid || rc=$?
 [ "$rc" = 2 ] || fail "SIGTERM run ended with $rc"
 grep -q '^caller gone' "$work/none.dump" || fail "SIGTERM did not end through the program's path"
 
-# Malformed values: exit code 1 and one line naming the variable, and nothing done.
+# Malformed values: exit code 1 and one line, the program's name then the variable, and
+# nothing done.
 check_malformed() {
   local var=$1 value=$2
   local rc=0
@@ -86,7 +87,7 @@ check_malformed() {
     timeout 20 "$bin" < /dev/null > "$work/out" 2> "$work/err" || rc=$?
   [ "$rc" = 1 ] || fail "$var=$value: exit code $rc"
   [ "$(wc -l < "$work/err")" = 1 ] || fail "$var=$value: stderr $(cat "$work/err")"
-  grep -q "^$var: " "$work/err" || fail "$var=$value: stderr $(cat "$work/err")"
+  grep -q "^hosttry: $var: " "$work/err" || fail "$var=$value: stderr $(cat "$work/err")"
   [ ! -e "$work/bad.dump" ] || fail "$var=$value: a dump was written"
 }
 check_malformed DOORKIT_ROWS 43

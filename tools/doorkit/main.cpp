@@ -3,11 +3,14 @@
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
 //   doorkit attach NODE|PATH   a running node's console on this terminal
+// --help and --version print on standard output; a command line it cannot take is one
+// line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drive_map.h"
@@ -15,6 +18,10 @@
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
+
+#ifndef DOORKIT_VERSION
+#define DOORKIT_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -45,6 +52,12 @@ int Show(const std::string& path, bool reveal) {
   return 0;
 }
 
+// A command line the tool cannot take: one line on standard error, exit code 2.
+int UsageError(const CLI::ParseError& e) {
+  std::cerr << "doorkit: " << e.what() << " (doorkit --help lists the commands)\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +82,14 @@ int main(int argc, char** argv) {
       "--board", attach_board,
       "board directory: its console.NODE socket (else DOORKIT_CONSOLE, else KORVEX's)");
 
+  app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
+
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version, on standard output
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 1;
+    return UsageError(e);
   }
   try {
     if (*init) Report(doorkit::InitSampleBoard(init_dir, DosFromEnvironment()));

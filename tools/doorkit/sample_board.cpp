@@ -20,8 +20,9 @@ constexpr char kToml[] = R"(# A sample board for the pager door, written by `doo
 # DOORKIT_DRIVES, anything else as a host path. Texts are code page 437, written here in
 # UTF-8. `doorkit show FILE` lists every field of a built file under the names used here.
 #
-# Run the pager on this board as the sysop of node 1:
-#   doorkit build board.toml && KORVEX="@DIR@" pager 1
+# Run the pager on this board as the sysop of node 1 (installed, the pager is
+# sysop-pager; in a build tree, build/pager/pager):
+#   doorkit build board.toml && KORVEX="@DIR@" sysop-pager 1
 
 node = 1
 

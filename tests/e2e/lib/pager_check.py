@@ -8,7 +8,10 @@ terminal shows, and what the speaker played.
       run ended: `full` (48 frames and the closing message), `stopped` (a key ended the
       paging after some frames; their number is printed), `nothing` (the reason was
       refused), `away` (the sysop is not available), `lost-prompt` or `lost-paging`
-      (the caller hung up: the stream stops there).
+      (the caller hung up: the stream stops there). With --utf8 the caller's line has the
+      UTF-8 filter (text in UTF-8, the clear screen followed by a cursor home); with
+      --typo the caller typed REASON with "zz" before its last character and took them
+      back with two Backspaces, which the door echoes as BS, blank, BS each.
   pager_check.py title CAPTURE_E
       a `tmux capture-pane -e` of the sysop's terminal at the prompt: the art in its
       colours below the status bar, the green prompt.
@@ -85,8 +88,8 @@ def frame(k):
     return ansi_colours("@X0B" if k in LIGHT_FRAMES else "@X03") + GLYPHS[k - 1]
 
 
-def title():
-    s = ESC + "[2J" + LINE_END + goto(1, 4)
+def title(utf8=False):
+    s = ESC + "[2J" + (ESC + "[H" if utf8 else "") + LINE_END + goto(1, 4)
     for line in ART:
         s += ansi_colours(line) + LINE_END
     return s
@@ -130,6 +133,9 @@ def show_difference(got, want):
 def check_caller(raw_path, sysop, reason, end, *flags):
     utf8 = "--utf8" in flags
     reason = reason.encode("cp437").decode("latin-1")  # as the door holds it
+    echo = reason
+    if "--typo" in flags:
+        echo = reason[:-1] + "zz" + "\b \b" * 2 + reason[-1:]
     raw = open(raw_path, "rb").read()
     start = raw.find(b"\x1b[2J")
     if start < 0:
@@ -142,9 +148,9 @@ def check_caller(raw_path, sysop, reason, end, *flags):
             show_difference(got, want)
 
     if end == "away":
-        return exactly(title() + goto(8, 9) + ansi_colours(
+        return exactly(title(utf8) + goto(8, 9) + ansi_colours(
             f"           @X02 SORRY {sysop} iS NOt At hOME           ") + goto(1, 12))
-    head = title() + prompt() + reason
+    head = title(utf8) + prompt() + echo
     if end == "lost-prompt":
         return exactly(head)
     head += LINE_END

@@ -1,0 +1,32 @@
+// What the pager says of itself on its command line: --help and --version.
+#pragma once
+
+#include "platform/host/door_options.h"
+
+#ifndef DOORKIT_VERSION
+#define DOORKIT_VERSION "unknown"
+#endif
+
+namespace pager {
+
+inline constexpr host::ProgramText kProgramText{
+    "[--dropfile PATH] NODE [QUICK]",
+    "The sysop pager door: a board starts it for one caller on node NODE (1-225). It\n"
+    "shows its title, asks the caller why they want to chat, shows the reason to the\n"
+    "sysop and pages the sysop, then hands the caller back to the board.\n"
+    "\n"
+    "  NODE             the node number; KORVEX names the board directory that holds\n"
+    "                   CONFIG.NODE\n"
+    "  QUICK            (any letter case) do not load the board's string table\n"
+    "  --dropfile PATH  take the caller from the drop file the board wrote (DOOR32.SYS,\n"
+    "                   DOOR.SYS or DORINFOn.DEF): the same as DOORKIT_DROPFILE=PATH\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "The caller's line, the sysop's screen and the sound are set by environment\n"
+    "variables (DOORKIT_COM1, DOORKIT_LOCAL, DOORKIT_SOUND, ...): see doorkit-settings(7).\n"
+    "The exit codes the board gets are listed in sysop-pager(1).\n",
+    "1.0 (door kit " DOORKIT_VERSION ")",
+};
+
+}  // namespace pager
