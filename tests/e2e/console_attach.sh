@@ -243,7 +243,7 @@ rc=0
 out=$(KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_LOCAL=none setsid "$pager" 1 \
   </dev/null 2>&1 >/dev/null) || rc=$?
 [ "$rc" = 1 ] || fail "a second door on the socket: exit code $rc"
-[ "$out" = "DOORKIT_CONSOLE: $socket is in use: another running door serves its console there" ] ||
+[ "$out" = "pager: DOORKIT_CONSOLE: $socket is in use: another running door serves its console there" ] ||
   fail "a second door on the socket said: $out"
 
 touch "$work/go"
@@ -277,7 +277,7 @@ while IFS='|' read -r value said; do
   rc=0
   out=$(KORVEX=$work/board DOORKIT_CONSOLE=$value DOORKIT_LOCAL=none setsid "$pager" 1 \
     </dev/null 2>&1 >/dev/null) || rc=$?
-  [ "$rc" = 1 ] && [ "$out" = "DOORKIT_CONSOLE: $said" ] ||
+  [ "$rc" = 1 ] && [ "$out" = "pager: DOORKIT_CONSOLE: $said" ] ||
     fail "DOORKIT_CONSOLE=$value: exit code $rc, said: $out"
 done <<EOF
 $work/run/c.%x|"$work/run/c.%x" holds a % that is neither %n nor %%
