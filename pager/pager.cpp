@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kit/core/page_command.h"
 #include "kit/core/shutdown.h"
 #include "kit/core/startup.h"
 #include "kit/input/input.h"
@@ -93,6 +94,7 @@ void AskChatReason(kit::DoorRun& run, PagerState& pager) {
   }
   kit::Print(run, "@X02 ChAt REASON:@X07");
   pager.ChatReason = kit::InputLine(run, 38);
+  pager.typed_reason = pager.ChatReason;
   if (pager.ChatReason <= text::PString<45>(" ")) {
     kit::GotoXY(run, 9, 9);
     kit::Print(run, "           @X02 tYPE MORE tHEN NOthING!!              ");
@@ -109,6 +111,7 @@ void AskChatReason(kit::DoorRun& run, PagerState& pager) {
 
 void PageSysop(kit::DoorRun& run, PagerState& pager) {
   if (!SysopAvailable(run) || !pager.PageRequested) return;
+  kit::StartPageCommand(run, pager.typed_reason);
   kit::GotoXY(run, 10, 11);
   for (pager.frame = 1;; ++pager.frame) {
     DrawFrame(run, kFrameTable[pager.frame - 1]);

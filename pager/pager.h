@@ -12,6 +12,7 @@ namespace pager {
 // The pager's own state for one run.
 struct PagerState {
   text::PString<45> ChatReason;
+  text::PString<45> typed_reason;  // the reason as typed, for the sysop's page command
   bool PageRequested = false;
   std::uint8_t frame = 0;
 };

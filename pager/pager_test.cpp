@@ -493,5 +493,55 @@ TEST(Pager, ALocalNodeShowsEverythingAndSendsNothing) {
   EXPECT_EQ(rig.NodeStatus(), 6);
 }
 
+// What the host's page command is given, and when: once, as the paging begins.
+struct PageCall {
+  int node;
+  std::string caller;
+  std::string reason;
+  std::size_t tones_before;
+};
+
+TEST(Pager, ThePageCommandStartsOnceWhenThePagingBegins) {
+  struct Case {
+    const char* typed;
+    std::uint8_t available;
+    std::optional<std::string> reason;  // none: the sysop is not paged
+  };
+  const std::string full = "\"q\" $(id); \x81\tabcdefghijklmnopqrstuvwxy";  // 38 typed
+  const Case cases[] = {
+      {"need help\r", 1, "need help"},
+      {"abc\x0a\x01"
+       "def\r",
+       1,
+       "abc\x0a\x01"
+       "def"},  // the host leaves out the controls
+      {"\"q\" $(id); \x81\tabcdefghijklmnopqrstuvwxyz0123\r", 1, full},
+      {" \r", 1, std::nullopt},
+      {"need help\r", 0, std::nullopt},
+  };
+  ASSERT_EQ(full.size(), 38u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    PagerRig rig;
+    rig.info.SetU8(kit::DoorInfo::kSysopAvailable, c.available);
+    std::vector<PageCall> calls;
+    rig.door.dos.start_page_command = [&](std::uint8_t node, std::string_view caller,
+                                          std::string_view reason) {
+      calls.push_back({node, std::string(caller), std::string(reason), rig.recorder.tones.size()});
+    };
+    EXPECT_EQ(rig.Run(c.typed), 0);
+    if (!c.reason) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].node, 1);
+    EXPECT_EQ(calls[0].caller, "Ann Caller");
+    EXPECT_EQ(calls[0].reason, *c.reason);
+    EXPECT_EQ(calls[0].tones_before, 0u);
+    EXPECT_EQ(rig.recorder.tones.size(), 48u);  // the page itself goes on as ever
+  }
+}
+
 }  // namespace
 }  // namespace pager

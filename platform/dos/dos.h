@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -34,6 +35,10 @@ class Dos {
   std::function<void(std::string_view)> console_line;
   // Told the node number once start-up knows it (from the command line or the drop file).
   std::function<void(int)> node_known;
+  // Starts the sysop's page command, where the host has one, for the page that begins now:
+  // the node, the caller's name and the reason, in code page 437. Returns at once.
+  std::function<void(std::uint8_t node, std::string_view caller, std::string_view reason)>
+      start_page_command;
 };
 
 }  // namespace dos

@@ -19,6 +19,7 @@
 #include "platform/host/key_sources.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
+#include "platform/host/page_command.h"
 #include "platform/host/program_name.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/sound_alsa.h"
@@ -61,6 +62,14 @@ std::map<std::string, std::string> ReadEnvironment() {
     env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
   }
   return env;
+}
+
+// A page command that cannot be started costs the caller nothing: one line, and the page
+// goes on.
+void StartPageCommandOrSay(const std::string& path, std::uint8_t node, std::string_view caller,
+                           std::string_view reason) {
+  const std::string why = StartPageCommand(path, node, caller, reason);
+  if (!why.empty()) ReportLine("DOORKIT_PAGE_COMMAND: " + why);
 }
 
 class Session {
@@ -271,6 +280,12 @@ void Session::Wire() {
   WireWaits();
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  if (!settings_.page_command.empty())
+    dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
+                                                             std::string_view caller,
+                                                             std::string_view reason) {
+      StartPageCommandOrSay(path, node, caller, reason);
+    };
   wired_ = true;
   if (console_) WireConsole();
 }

@@ -14,6 +14,7 @@ TEST(HostSettings, UnsetMeansTheDefaults) {
   EXPECT_EQ(s.rows, 0);
   EXPECT_EQ(s.sound.kind, SoundSetting::Kind::kAuto);
   EXPECT_FALSE(s.screen_dump.has_value());
+  EXPECT_EQ(s.page_command, "");
 }
 
 TEST(HostSettings, EveryFormIsRead) {
@@ -21,7 +22,8 @@ TEST(HostSettings, EveryFormIsRead) {
   ASSERT_FALSE(ParseHostSettings({{"DOORKIT_LOCAL", "keys:/tmp/k p"},
                                   {"DOORKIT_ROWS", "50"},
                                   {"DOORKIT_SOUND", "wav:/tmp/a:b.wav"},
-                                  {"DOORKIT_SCREEN_DUMP", "/tmp/dump.txt"}},
+                                  {"DOORKIT_SCREEN_DUMP", "/tmp/dump.txt"},
+                                  {"DOORKIT_PAGE_COMMAND", "/usr/local/bin/page me"}},
                                  s)
                    .has_value());
   EXPECT_EQ(s.local.kind, LocalSetting::Kind::kKeys);
@@ -30,6 +32,7 @@ TEST(HostSettings, EveryFormIsRead) {
   EXPECT_EQ(s.sound.kind, SoundSetting::Kind::kWav);
   EXPECT_EQ(s.sound.path, "/tmp/a:b.wav");
   EXPECT_EQ(s.screen_dump, "/tmp/dump.txt");
+  EXPECT_EQ(s.page_command, "/usr/local/bin/page me");
 
   struct {
     const char* value;
@@ -79,6 +82,8 @@ TEST(HostSettings, MalformedValueNamesTheVariable) {
        "wav:", "DOORKIT_SOUND: \"wav:\" is not auto, none, bell, alsa, wav:FILE or log:FILE"},
       {"DOORKIT_SOUND", "beep",
        "DOORKIT_SOUND: \"beep\" is not auto, none, bell, alsa, wav:FILE or log:FILE"},
+      {"DOORKIT_PAGE_COMMAND", "page-me",
+       "DOORKIT_PAGE_COMMAND: \"page-me\" is not an absolute path"},
   };
   for (auto c : cases) {
     HostSettings s;

@@ -22,8 +22,8 @@ std::optional<int> NodeNumber(const std::string& s) {
 std::optional<std::string> ConsolePattern(
     const std::string& board_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv) {
-  if (!board_dir.empty()) return InDirectory(board_dir);
   if (auto pattern = getenv("DOORKIT_CONSOLE"); pattern && !pattern->empty()) return pattern;
+  if (!board_dir.empty()) return InDirectory(board_dir);
   if (auto korvex = getenv("KORVEX"); korvex && !korvex->empty()) return InDirectory(*korvex);
   return std::nullopt;
 }

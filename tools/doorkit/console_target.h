@@ -1,10 +1,10 @@
 // Which console socket `doorkit attach` (and any tool that asks after a node's console)
 // means: a NODE number resolved through a pattern, or a PATH as it stands.
-//   --board DIR given        DIR/console.%n
-//   else DOORKIT_CONSOLE     the pattern the door has
+//   DOORKIT_CONSOLE set      the pattern, as the door has it (as `doorkit nodes` takes it)
+//   else --board DIR         DIR/console.%n
 //   else KORVEX set          $KORVEX/console.%n
 // A door started with DOORKIT_CONSOLE=$KORVEX/console.%n is so found by its node number
-// with no setting at all on the sysop's side.
+// with nothing set on the sysop's side but the board.
 #pragma once
 
 #include <functional>

@@ -16,7 +16,8 @@ TEST(ConsoleTarget, NodesThroughThePatternPathsAsTheyStand) {
     std::string path, what;  // path empty: refused with `what` as the error
   } cases[] = {
       {"3", "", {{"DOORKIT_CONSOLE", "/run/bbs/c.%n"}}, "/run/bbs/c.3", "node 3"},
-      {"3", "/srv/bbs", {{"DOORKIT_CONSOLE", "/run/bbs/c.%n"}}, "/srv/bbs/console.3", "node 3"},
+      {"3", "/srv/bbs", {{"DOORKIT_CONSOLE", "/run/bbs/c.%n"}}, "/run/bbs/c.3", "node 3"},
+      {"3", "/srv/bbs", {{"KORVEX", "/srv/other"}}, "/srv/bbs/console.3", "node 3"},
       {"12", "", {{"KORVEX", "/srv/bbs/"}}, "/srv/bbs/console.12", "node 12"},
       {"/tmp/c.sock", "", {}, "/tmp/c.sock", "/tmp/c.sock"},
       {"./c1", "/srv/bbs", {}, "./c1", "./c1"},

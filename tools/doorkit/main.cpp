@@ -3,6 +3,7 @@
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
 //   doorkit attach NODE|PATH   a running node's console on this terminal
+//   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
 // --help and --version print on standard output; a command line it cannot take is one
 // line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
@@ -16,6 +17,7 @@
 #include "platform/dos/drive_map.h"
 #include "tools/doorkit/attach.h"
 #include "tools/doorkit/board_file.h"
+#include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
 
@@ -80,7 +82,12 @@ int main(int argc, char** argv) {
       ->required();
   attach->add_option(
       "--board", attach_board,
-      "board directory: its console.NODE socket (else DOORKIT_CONSOLE, else KORVEX's)");
+      "board directory whose console.NODE to use when DOORKIT_CONSOLE is unset (else KORVEX's)");
+  std::string nodes_board;
+  bool follow = false;
+  CLI::App* nodes = app.add_subcommand("nodes", "what each node of a board is doing");
+  nodes->add_option("--board", nodes_board, "the board directory (default: KORVEX)");
+  nodes->add_flag("--follow", follow, "stay and print a line each time a node's status changes");
 
   app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
 
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
       Report(doorkit::WriteBoardFiles(doorkit::ReadBoardFile(board_path), DosFromEnvironment()));
     if (*show) return Show(show_path, reveal);
     if (*attach) return doorkit::Attach(attach_target, attach_board);
+    if (*nodes) doorkit::NodesCommand(DosFromEnvironment(), nodes_board, follow);
   } catch (const doorkit::BoardError& e) {
     std::cerr << "doorkit: " << e.what() << "\n";
     return 1;

@@ -1,0 +1,10 @@
+#include "kit/core/page_command.h"
+
+namespace kit {
+
+void StartPageCommand(DoorRun& run, const text::Str& reason) {
+  if (!run.dos.start_page_command) return;
+  run.dos.start_page_command(run.NodeNumber, run.info.UserName().view(), reason.view());
+}
+
+}  // namespace kit

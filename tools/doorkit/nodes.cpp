@@ -1,0 +1,222 @@
+#include "tools/doorkit/nodes.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+
+#include "kit/core/board_config.h"
+#include "kit/core/node_status.h"
+#include "platform/dos/dos_file.h"
+#include "text/cp437.h"
+#include "tools/doorkit/board_file.h"
+
+namespace doorkit {
+namespace {
+
+constexpr int kLastNode = 225;
+
+// The node status codes the door writes, in words: for the list, and for a change line
+// after the caller's name.
+struct StatusWords {
+  std::uint8_t code;
+  const char* list;
+  const char* change;
+};
+using N = kit::NodeStatus;
+constexpr StatusWords kStatusWords[] = {
+    {N::kPagingSysop, "paging the sysop", "is paging"},
+    {N::kInSysopChat, "in chat", "is in chat"},
+    {N::kEndedNormally, "idle", "is idle"},
+    {N::kCallClosed, "call closed", "'s call is closed"},
+};
+
+const StatusWords* WordsFor(std::uint8_t code) {
+  for (const StatusWords& w : kStatusWords)
+    if (w.code == code) return &w;
+  return nullptr;
+}
+
+std::string Glyphs(std::string_view cp437) {
+  std::string out;
+  for (unsigned char c : cp437) out += text::Cp437ToUtf8(c);
+  return out;
+}
+
+// CONFIG.n with n a node number as the door writes it (no leading zeros), in any case.
+int ConfigNode(const std::string& name) {
+  constexpr std::string_view kPrefix = "config.";
+  if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 3) return 0;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return 0;
+  const std::string digits = name.substr(kPrefix.size());
+  if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
+  const int n = std::stoi(digits);
+  return n <= kLastNode ? n : 0;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ConsolePath(const std::string& pattern, int node) {
+  std::string path = pattern;
+  const std::string number = std::to_string(node);
+  for (std::size_t at = 0; (at = path.find("%n", at)) != std::string::npos; at += number.size())
+    path.replace(at, 2, number);
+  return path;
+}
+
+BoardNode NodeOf(const dos::Dos& dos, const std::string& config_path, int number,
+                 const std::string& console_pattern) {
+  kit::BoardConfig config;
+  config.Load(ReadBytes(config_path));
+  BoardNode node;
+  node.number = number;
+  const std::string dos_path = config.SystemDir().str() + "\\NODE." + std::to_string(number);
+  dos::ResolvedPath resolved = dos::ResolvePath(dos, dos_path);
+  node.node_file = resolved.error == dos::kOk ? resolved.host : std::string();
+  if (!node.node_file.empty())
+    node.node_dir = std::filesystem::path(node.node_file).parent_path().string();
+  if (!console_pattern.empty()) node.console = ConsolePath(console_pattern, number);
+  return node;
+}
+
+const char* ConsoleWords(ConsoleState console) {
+  switch (console) {
+    case ConsoleState::kLive:
+      return "console live";
+    case ConsoleState::kStale:
+      return "console stale";
+    case ConsoleState::kRefused:
+      return "console refused";
+    case ConsoleState::kNone:
+      break;
+  }
+  return "no console";
+}
+
+}  // namespace
+
+std::vector<BoardNode> FindNodes(const dos::Dos& dos, const std::string& board_dir,
+                                 const std::string& console_pattern) {
+  const dos::ResolvedPath dir = dos::ResolvePath(dos, board_dir);
+  std::error_code ec;
+  std::map<int, std::string> configs;
+  if (dir.error == dos::kOk) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.host, ec))
+      if (int n = ConfigNode(entry.path().filename().string()); n && entry.is_regular_file(ec))
+        configs.emplace(n, entry.path().string());  // the first match, as DOS would take
+  }
+  if (dir.error != dos::kOk || ec)
+    throw BoardError(board_dir + ": the board directory cannot be read");
+  std::vector<BoardNode> nodes;
+  for (const auto& [n, path] : configs) nodes.push_back(NodeOf(dos, path, n, console_pattern));
+  return nodes;
+}
+
+NodeState ReadNodeState(const std::string& node_file) {
+  NodeState state;
+  std::ifstream in(node_file, std::ios::binary);
+  if (node_file.empty() || !in) return state;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  state.size = bytes.size();
+  if (bytes.size() != kit::NodeStatus::kSize) {
+    state.kind = NodeState::Kind::kMalformed;
+    return state;
+  }
+  kit::NodeStatus record;
+  record.Load(bytes);
+  state.kind = NodeState::Kind::kStatus;
+  state.code = record.Status();
+  state.caller = Glyphs(record.Str(kit::NodeStatus::kUserName, 30).view());
+  state.size = 0;
+  return state;
+}
+
+ConsoleState ProbeConsole(const std::string& socket_path) {
+  sockaddr_un addr{};
+  if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path) return ConsoleState::kNone;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, socket_path.data(), socket_path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return ConsoleState::kNone;
+  const int r = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  const int error = r == 0 ? 0 : errno;
+  close(fd);
+  switch (error) {
+    case 0:
+    case EAGAIN:  // listening, its queue full
+      return ConsoleState::kLive;
+    case ECONNREFUSED:
+      return ConsoleState::kStale;
+    case EACCES:
+    case EPERM:
+      return ConsoleState::kRefused;
+    default:
+      return ConsoleState::kNone;
+  }
+}
+
+std::string ListLine(int node, const NodeState& state, ConsoleState console) {
+  std::string line = "node " + std::to_string(node) + ": ";
+  switch (state.kind) {
+    case NodeState::Kind::kNoFile:
+      line += "no status";
+      break;
+    case NodeState::Kind::kMalformed:
+      line += "unreadable status (" + std::to_string(state.size) + " bytes)";
+      break;
+    case NodeState::Kind::kStatus:
+      const StatusWords* words = WordsFor(state.code);
+      line += words ? words->list : "status " + std::to_string(state.code);
+      if (!state.caller.empty()) line += ", " + state.caller;
+      break;
+  }
+  return line + ", " + ConsoleWords(console);
+}
+
+std::string ChangeLine(int node, const NodeState& state) {
+  const std::string start = "node " + std::to_string(node) + ": ";
+  if (state.kind != NodeState::Kind::kStatus || state.caller.empty()) {
+    std::string line = ListLine(node, state, ConsoleState::kNone);
+    return line.substr(0, line.rfind(", "));  // the list's words, without the console
+  }
+  const StatusWords* words = WordsFor(state.code);
+  const std::string change = words ? words->change : "has status " + std::to_string(state.code);
+  return start + state.caller + (change[0] == '\'' ? "" : " ") + change;
+}
+
+void ListNodes(const std::vector<BoardNode>& nodes, std::ostream& out) {
+  for (const BoardNode& node : nodes)
+    out << ListLine(node.number, ReadNodeState(node.node_file), ProbeConsole(node.console)) << "\n";
+  out.flush();
+}
+
+void NodesCommand(const dos::Dos& dos, const std::string& board_dir, bool follow) {
+  std::string board = board_dir;
+  if (board.empty())
+    if (const char* korvex = std::getenv("KORVEX")) board = korvex;
+  if (board.empty()) throw BoardError("nodes: no board: give --board DIR or set KORVEX");
+  const char* console = std::getenv("DOORKIT_CONSOLE");
+  const std::vector<BoardNode> nodes = FindNodes(dos, board, console ? console : "");
+  if (nodes.empty()) throw BoardError(board + ": no CONFIG.n: not a board directory");
+  if (follow) {
+    FollowNodes(nodes, std::cout);
+  } else {
+    ListNodes(nodes, std::cout);
+  }
+}
+
+}  // namespace doorkit
