@@ -27,7 +27,7 @@ struct HostSettings {
   SoundSetting sound;
   std::optional<std::string> screen_dump;
   std::optional<std::string> console;  // the socket path's pattern, %n not yet filled in
-  std::string page_command;  // DOORKIT_PAGE_COMMAND; empty when unset
+  std::string page_command;            // DOORKIT_PAGE_COMMAND; empty when unset
 };
 
 // Fills `settings`; on a malformed value returns the line for standard error, which
