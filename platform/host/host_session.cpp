@@ -11,6 +11,7 @@
 #include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
 #include "platform/host/console_path.h"
+#include "platform/host/console_probe.h"
 #include "platform/host/console_server.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
@@ -218,10 +219,17 @@ void Session::OpenConsole() {
   }
 }
 
+// A socket another running door answers on is that door's: this run goes on without a
+// console (the caller loses nothing) and says so. Any other failure is the setting's.
 void Session::StartConsole(int node) {
   if (console_) return;
   std::string error;
   std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
+  if (path && ConsoleSocketAnswers(*path)) {
+    ReportLine("DOORKIT_CONSOLE: " + *path +
+               " is in use by another running door; this run has no console");
+    return;
+  }
   if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
   if (!console_) Fail("DOORKIT_CONSOLE: " + error);
   if (wired_) WireConsole();

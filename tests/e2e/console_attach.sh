@@ -11,8 +11,8 @@
 #    line chat, which runs both ways between the pane and the caller; Alt-H from the pane
 #    hangs the caller up.
 # 3. As root: another user gets nothing of the screen, neither through the socket's mode
-#    nor past it (the door's own check of the peer). A second door on the socket refuses
-#    to start.
+#    nor past it (the door's own check of the peer). A second door on the socket runs
+#    without a console and leaves the socket to the first.
 # 4. A door started from a drop file with no node on its command line serves console.1.
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -238,13 +238,17 @@ else
   echo "console_attach: not root, the other-user checks are skipped"
 fi
 
-# A second door on the same socket does not take it: it refuses to start.
+# A second door on the same socket does not take it, nor remove it at its end: it runs
+# without a console and says so (its caller, on /dev/null, is gone at once).
 rc=0
-out=$(KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_LOCAL=none setsid "$pager" 1 \
-  </dev/null 2>&1 >/dev/null) || rc=$?
-[ "$rc" = 1 ] || fail "a second door on the socket: exit code $rc"
-[ "$out" = "pager: DOORKIT_CONSOLE: $socket is in use: another running door serves its console there" ] ||
+out=$(KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_COM1=stdio DOORKIT_LOCAL=none \
+  DOORKIT_SOUND=none setsid "$pager" 1 </dev/null 2>&1 >/dev/null) || rc=$?
+[ "$rc" = 0 ] || fail "a second door on the socket: exit code $rc: $out"
+[ "${out%%$'\n'*}" = "pager: DOORKIT_CONSOLE: $socket is in use by another running door; this run has no console" ] ||
   fail "a second door on the socket said: $out"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" ||
+  fail "the second door took the first one's socket"
+shows first "NODEBELL PAGER" || fail "the first door's console lost its screen"
 
 touch "$work/go"
 caller_done chat
