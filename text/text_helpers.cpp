@@ -125,11 +125,27 @@ Str ZeroPad2(std::uint16_t value) {
   return Str(s);
 }
 
+namespace {
+
+// std::round without the maths library (the door does not map it for this one call):
+// from 2^52 on every double is whole, and below that the part after the point is exact.
+double RoundHalfAway(double value) {
+  constexpr double kAllWhole = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(value) < kAllWhole)) return value;
+  double whole = static_cast<double>(static_cast<std::int64_t>(value));  // toward zero
+  double rest = value - whole;
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
+}
+
+}  // namespace
+
 Str RealToStr(double value, std::int16_t width) {
   if (std::isnan(value)) return RightAlign("NAN", width);
   if (std::isinf(value)) return RightAlign(value < 0 ? "-INF" : "INF", width);
   // Halves round away from zero; a value that rounds to zero shows no sign.
-  double rounded = std::round(value);
+  double rounded = RoundHalfAway(value);
   if (rounded == 0) rounded = 0;
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.0f", rounded);

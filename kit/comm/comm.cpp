@@ -62,6 +62,7 @@ std::uint8_t ComReadChar(DoorRun& run) {
 }
 
 bool ComCarrier(DoorRun& run) {
+  if (run.line_hold.given_up) return false;  // a line that took nothing for too long
   switch (Which(run)) {
     case Driver::kFossil:
       return FossilCarrier(run, Port(run));
@@ -178,6 +179,11 @@ bool ComLineAttached(DoorRun& run) {
 void OpenComm(DoorRun& run) {
   ComCheckDriver(run);
   ComOpen(run);
+}
+
+bool CallerLost(DoorRun& run) {
+  bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
+  return carrier_lost || run.machine.CallerGone();
 }
 
 }  // namespace kit

@@ -27,5 +27,9 @@ void ComClose(DoorRun& run);
 bool ComLineAttached(DoorRun& run);
 // Start-up's open sequence: ComCheckDriver, then ComOpen.
 void OpenComm(DoorRun& run);
+// The caller has left: no carrier on a node with a modem and a caller on the line (a line
+// given up by a held send counts), or the host's word that the caller is gone (a hang-up
+// or termination signal), which ends a local run too.
+bool CallerLost(DoorRun& run);
 
 }  // namespace kit

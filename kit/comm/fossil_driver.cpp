@@ -1,5 +1,6 @@
 #include "kit/comm/fossil_driver.h"
 
+#include "kit/comm/send_hold.h"
 #include "platform/dos/program_exit.h"
 
 namespace kit {
@@ -15,6 +16,7 @@ constexpr std::uint8_t kPurgeInput = 0x0A;
 constexpr std::uint8_t kPeek = 0x0C;
 constexpr std::uint16_t kNoByte = 0xFFFF;
 constexpr std::uint8_t kCarrierDetect = 0x80;  // AL of function 03h
+constexpr std::uint8_t kTimedOut = 0x80;       // AH of function 01h: the byte was not sent
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint32_t kDtrDropMs = 600;
 constexpr std::uint32_t kModemGuardMs = 3000;
@@ -120,8 +122,13 @@ bool FossilCharReady(DoorRun& run, std::uint16_t port) {
   return Call(run, port, kPeek).ax != kNoByte;
 }
 
+// The driver waits a little for room; a byte it could not send is tried again for as long
+// as the caller is connected (send_hold.h).
 void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
-  Call(run, port, kSendWait, c);
+  if (!(Call(run, port, kSendWait, c).ah() & kTimedOut)) return;
+  SendHold hold(run);
+  while (hold.Pass(FossilCarrier(run, port)) && (Call(run, port, kSendWait, c).ah() & kTimedOut)) {
+  }
 }
 
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/comm/comm.h"
+#include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
 
 namespace kit {
@@ -99,15 +100,21 @@ TEST(FossilHangUp, CarrierGoneAfterTheDtrPulseSendsNothing) {
   EXPECT_FALSE(ComCarrier(door.run));
 }
 
-TEST(FossilSendChar, BlockedLineDropsAfterTheDriversWaitAndTheDoorGoesOn) {
+// The driver's own wait runs out (the timeout bit, the byte not sent); the door tries the
+// byte again until the line moves: nothing is dropped.
+TEST(FossilSendChar, BlockedLineHoldsTheBytesUntilItMovesAgain) {
   SerialDoor door(kFossilDriver, 2400);
+  testing::GiveTime(door.run, 3600);
   door.line.SetClearToSend(false);
+  door.line.SetPumpHook([&] {
+    if (door.clock.elapsed_ms() >= 4000) door.line.SetClearToSend(true);
+  });
   ComSendText(door.run, "abc");
-  EXPECT_EQ(door.Wire(), "");
-  EXPECT_EQ(door.clock.elapsed_ms(), pc::fossil::kSendWaitMs);
-  door.line.SetClearToSend(true);
+  EXPECT_EQ(door.Wire(), "abc");
+  EXPECT_GE(door.clock.elapsed_ms(), 4000u);
+  EXPECT_LE(door.clock.elapsed_ms(), 4000u + pc::fossil::kSendWaitMs);
   ComSendLine(door.run, "d");
-  EXPECT_EQ(door.Wire(), "d\r\n");
+  EXPECT_EQ(door.Wire(), "abcd\r\n");
 }
 
 TEST(ComClose, FossilPortIsLeftAsItIs) {

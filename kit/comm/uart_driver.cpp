@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kit/comm/send_hold.h"
+
 namespace kit {
 namespace {
 
@@ -37,48 +39,18 @@ void Out(DoorRun& run, std::uint16_t reg, std::uint8_t value) {
   Ports(run).Out(static_cast<std::uint16_t>(run.uart.base + reg), value);
 }
 
-// Waits until the modem-status or line-status register shows `bit`, at most `wait_ms`;
-// the carrier going ends the wait too. True when the bit came.
-bool WaitForStatus(DoorRun& run, std::uint16_t reg, std::uint8_t bit, std::uint32_t wait_ms) {
-  if (In(run, reg) & bit) return true;  // the usual case: no wait, no clock
-  dos::Clock& clock = run.machine.clock();
-  double start = clock.MonotonicMs();
-  for (;;) {
-    if (!(In(run, kUartModemStatus) & kMsrCarrier)) return false;
-    if (clock.MonotonicMs() - start >= wait_ms) return false;
-    run.machine.DelayMs(1);
-    if (In(run, reg) & bit) return true;
-  }
+// CTS (modem status), the transmitter empty (line status), and no XOFF held.
+bool ReadyToSend(DoorRun& run) {
+  return (In(run, kUartModemStatus) & kMsrCts) &&
+         (In(run, kUartLineStatus) & kLsrTransmitterEmpty) && !run.uart.xoffHeld;
 }
 
-// CTS and then the transmitter. A line that stays blocked for the whole wait loses the
-// byte; while it stays blocked, later bytes are dropped at once instead of each waiting.
-bool WaitForRoom(DoorRun& run) {
-  std::uint32_t wait_ms = run.uart.sendStalled ? 0 : kUartSendWaitMs;
-  bool room = WaitForStatus(run, kUartModemStatus, kMsrCts, wait_ms) &&
-              WaitForStatus(run, kUartLineStatus, kLsrTransmitterEmpty, wait_ms);
-  if (room) {
-    run.uart.sendStalled = false;
-    return true;
-  }
-  bool carrier = In(run, kUartModemStatus) & kMsrCarrier;
-  run.uart.sendStalled = carrier;
-  return !carrier;  // without carrier the byte goes out and is lost with the line
-}
-
-// An XOFF hold ends with XON, any other byte, lost carrier, or after kUartXoffWaitMs: an
-// XON that can never be read (it waits behind a full ring the door does not drain while
-// it sends) must not hold the door for ever.
-void WaitWhileXoff(DoorRun& run) {
-  if (!run.uart.xoffHeld) return;
-  dos::Clock& clock = run.machine.clock();
-  double start = clock.MonotonicMs();
-  while (run.uart.xoffHeld && UartCarrier(run)) {
-    if (clock.MonotonicMs() - start >= kUartXoffWaitMs) {
-      run.uart.xoffHeld = false;
-      return;
-    }
-    run.machine.DelayMs(1);
+// The waits for CTS, the transmitter and XON, held for as long as the caller is connected
+// (send_hold.h). A lost carrier ends them: the byte then goes out and is lost with the line.
+void WaitToSend(DoorRun& run) {
+  if (ReadyToSend(run)) return;  // the usual case: no wait, no clock
+  SendHold hold(run);
+  while (!ReadyToSend(run) && hold.Pass(UartCarrier(run))) {
   }
 }
 
@@ -182,8 +154,7 @@ void UartFlushInput(DoorRun& run) {
 
 void UartSendChar(DoorRun& run, std::uint8_t c) {
   Out(run, kUartModemControl, kMcrDtrRtsOut2);
-  if (!WaitForRoom(run)) return;
-  WaitWhileXoff(run);
+  WaitToSend(run);
   Cpu(run).DisableInterrupts();
   Out(run, kUartData, c);
   Cpu(run).EnableInterrupts();

@@ -34,10 +34,6 @@ inline constexpr std::uint8_t kPicEndOfInterrupt = 0x20;
 inline constexpr std::uint8_t kXon = 0x11;
 inline constexpr std::uint8_t kXoff = 0x13;
 
-// The send waits: for CTS and the transmitter together, and for XON. A wait that runs
-// out drops the byte (CTS, transmitter) or ends the hold (XOFF), so the door goes on.
-inline constexpr std::uint32_t kUartSendWaitMs = 2000;
-inline constexpr std::uint32_t kUartXoffWaitMs = 30000;
 inline constexpr int kUartCarrierReads = 1000;
 
 // `speed` is the configured bit rate, all 32 bits of it: a rate above 65535 is not cut to

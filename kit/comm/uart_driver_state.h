@@ -23,9 +23,6 @@ struct UartDriverState {
   std::uint16_t tail = 0;   // next slot the reader takes
   std::uint16_t count = 0;  // bytes in the ring
   bool xoffHeld = false;    // the caller sent XOFF; sending is held
-  // A byte found the line blocked for the whole wait and was dropped; while the line
-  // stays blocked the next bytes are dropped without waiting again.
-  bool sendStalled = false;
   std::uint8_t savedLcr = 0;
   std::uint8_t savedIer = 0;
   std::uint8_t savedPicMask = 0;

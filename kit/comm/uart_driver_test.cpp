@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
+#include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
 
 namespace kit {
@@ -238,6 +239,7 @@ TEST(UartReceiveInterrupt, NothingArrivesWhileInterruptsAreOffOrOut2IsOff) {
 
 TEST(UartSendChar, XoffHoldsSendingUntilXon) {
   SerialDoor door;
+  testing::GiveTime(door.run, 3600);  // the hold keeps the watch of the caller's time
   door.Feed("\x13");
   bool fed = false;
   door.line.SetPumpHook([&] {
@@ -251,6 +253,7 @@ TEST(UartSendChar, XoffHoldsSendingUntilXon) {
 
 TEST(UartSendChar, XoffHoldEndsWhenCarrierGoesAndTheByteIsSent) {
   SerialDoor door;
+  testing::GiveTime(door.run, 3600);  // the hold keeps the watch of the caller's time
   door.Feed("\x13");
   door.line.SetPumpHook([&] {
     if (door.clock.elapsed_ms() >= 700) door.line.SetCarrier(false);
@@ -261,18 +264,18 @@ TEST(UartSendChar, XoffHoldEndsWhenCarrierGoesAndTheByteIsSent) {
   EXPECT_TRUE(door.run.uart.xoffHeld);
 }
 
-// An XON that never comes (a stray Ctrl-S, or an XON lost on the way) must not hold the
-// door for as long as the carrier stays: the hold runs out after its bound.
-TEST(UartSendChar, XoffWithoutXonEndsAfterTheBound) {
+// An XON that never comes (a stray Ctrl-S, or an XON lost on the way) holds the door for
+// the inactivity limit at most; the line then counts as lost, never as sent on.
+TEST(UartSendChar, XoffWithoutXonHoldsUntilTheInactivityLimitThenTheLineIsLost) {
   SerialDoor door;
+  testing::GiveTime(door.run, 3600);
   door.Feed("\x13");
   ASSERT_TRUE(door.run.uart.xoffHeld);
   ComSendText(door.run, "go");
-  EXPECT_EQ(door.Wire(), "go");
-  EXPECT_EQ(door.clock.elapsed_ms(), kUartXoffWaitMs);  // one wait, then the rest at once
-  EXPECT_FALSE(door.run.uart.xoffHeld);
-  door.Feed("\x13");  // a new XOFF holds again
-  EXPECT_TRUE(door.run.uart.xoffHeld);
+  EXPECT_GE(door.clock.elapsed_ms(), 4u * 60 * 1000);
+  EXPECT_LE(door.clock.elapsed_ms(), 5u * 60 * 1000);
+  EXPECT_FALSE(ComCarrier(door.run));
+  EXPECT_TRUE(CallerLost(door.run));
 }
 
 // The byte that fills the ring ends a hold, so a full ring never holds the door; the XON
@@ -291,26 +294,23 @@ TEST(UartSendChar, FullRingNeverLeavesTheSenderHeld) {
   EXPECT_EQ(door.line.waiting(), 0u);
 }
 
-TEST(UartSendChar, BlockedLineDropsAfterTheBoundThenDropsAtOnceUntilItMovesAgain) {
+// CTS down for longer than any short stall: the bytes wait, none is dropped.
+TEST(UartSendChar, BlockedLineHoldsTheBytesUntilItMovesAgain) {
   SerialDoor door;
-  door.line.SetClearToSend(false);
-  ComSendText(door.run, "abc");
-  EXPECT_EQ(door.Wire(), "");
-  EXPECT_EQ(door.clock.elapsed_ms(), kUartSendWaitMs);  // one wait, not three
-  door.line.SetClearToSend(true);
-  ComSendText(door.run, "d");
-  EXPECT_EQ(door.Wire(), "d");
+  testing::GiveTime(door.run, 3600);
   door.line.SetClearToSend(false);
   door.line.SetPumpHook([&] {
-    if (door.clock.elapsed_ms() == kUartSendWaitMs + 40) door.line.SetClearToSend(true);
+    if (door.clock.elapsed_ms() >= 4000) door.line.SetClearToSend(true);
   });
-  ComSendText(door.run, "e");  // a short stall after the line moved: waits, is sent
-  EXPECT_EQ(door.Wire(), "de");
-  EXPECT_EQ(door.clock.elapsed_ms(), kUartSendWaitMs + 40);
+  ComSendText(door.run, "abc");
+  EXPECT_EQ(door.Wire(), "abc");
+  EXPECT_EQ(door.clock.elapsed_ms(), 4000u);
+  EXPECT_TRUE(ComCarrier(door.run));
 }
 
 TEST(UartSendChar, CtsWaitEndsWhenCarrierGoes) {
   SerialDoor door;
+  testing::GiveTime(door.run, 3600);  // the hold keeps the watch of the caller's time
   door.line.SetClearToSend(false);
   door.line.SetPumpHook([&] {
     if (door.clock.elapsed_ms() >= 300) door.line.SetCarrier(false);

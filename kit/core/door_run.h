@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/comm/line_hold_state.h"
 #include "kit/comm/uart_driver_state.h"
 #include "kit/core/board_config.h"
 #include "kit/core/door_info.h"
@@ -38,6 +39,7 @@ struct DoorRun {
   std::unique_ptr<std::vector<std::uint8_t>> SavedScreen;
   AnsiState ansi;
   UartDriverState uart;
+  LineHoldState line_hold;
 };
 
 }  // namespace kit

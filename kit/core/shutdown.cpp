@@ -57,6 +57,7 @@ std::string ExitReport(const text::Str& reason, std::uint8_t code) {
 
 void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool sendHangUpText) {
   const std::uint8_t exit_code = code;
+  run.line_hold.sends_wait = false;  // the last words do not wait for a caller who stopped reading
   WriteNodeStatus(run, 0, "");
   const std::uint8_t shown_code = LeaveTheLine(run, code, sendHangUpText);
 

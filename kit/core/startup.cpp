@@ -11,6 +11,7 @@
 #include "kit/core/string_table.h"
 #include "kit/files/capture.h"
 #include "kit/output/ansi_screen.h"
+#include "kit/supervision/watchdog.h"
 #include "kit/sysop/status_bar.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
@@ -156,6 +157,8 @@ void DoorStartup(DoorRun& run) {
     RefuseToStart(run, "No line attached to COM" + com + " (set DOORKIT_COM" + com + ")");
   }
 
+  // A send held by a caller who stopped reading keeps the watch of the waits.
+  run.line_hold.watch = [&run] { WatchSendHold(run); };
   // From here on a run-time error closes the port before the program ends.
   run.dos.before_runtime_error = [&run] { ComClose(run); };
   OpenComm(run);

@@ -26,15 +26,18 @@ bool ByteReader::Open(const dos::Dos& dos, std::string_view dos_path) {
   return true;
 }
 
+// The file is read a block at a time into the reader's own buffer: a character costs a
+// compare, not a call into the stream (with its lock) and a push back.
 int ByteReader::Peek() {
+  if (pos_ < len_) return static_cast<unsigned char>(buffer_[pos_]);
   if (!file_) return EOF;
-  int c = std::getc(file_);
-  if (c == EOF) {
+  pos_ = 0;
+  len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (len_ == 0) {
     if (std::ferror(file_)) dos::RunTimeError(*dos_, dos::kReadPastEnd, dos_path_);
     return EOF;
   }
-  std::ungetc(c, file_);
-  return c;
+  return static_cast<unsigned char>(buffer_[0]);
 }
 
 bool ByteReader::Eof() {
@@ -44,13 +47,14 @@ bool ByteReader::Eof() {
 
 bool ByteReader::Get(std::uint8_t& c) {
   if (Eof()) return false;
-  c = static_cast<std::uint8_t>(std::getc(file_));
+  c = static_cast<std::uint8_t>(buffer_[pos_++]);
   return true;
 }
 
 void ByteReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  pos_ = len_ = 0;
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 // or at a control-Z.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,9 @@ class ByteReader {
   const dos::Dos* dos_ = nullptr;
   std::string dos_path_;
   std::FILE* file_ = nullptr;
+  std::array<char, 4096> buffer_{};
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
 };
 
 }  // namespace kit

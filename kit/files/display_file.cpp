@@ -3,6 +3,8 @@
 // caller's access group), shown through the output path with paging and stop.
 #include "kit/files/display_file.h"
 
+#include "kit/comm/comm.h"
+#include "kit/core/shutdown.h"
 #include "kit/core/startup.h"
 #include "kit/files/byte_reader.h"
 #include "kit/output/output.h"
@@ -59,7 +61,14 @@ void NoteStop(DoorRun& run, bool& stop) {
   }
 }
 
+// A long display has no wait of its own between more-prompts: each piece looks whether the
+// caller is still there, so a hang-up or a signal ends the run at once, not at the end.
+void WatchCaller(DoorRun& run) {
+  if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
+}
+
 void ShowChunk(DoorRun& run, text::Str& chunk) {
+  WatchCaller(run);
   if (!chunk.empty()) Print(run, chunk);
   chunk.clear();
 }
@@ -117,6 +126,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
     text::Str line;
     int error = file.ReadLine(line);
     if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    WatchCaller(run);
     PrintPlainLn(run, line);
     NoteStop(run, stop);
   }

@@ -265,5 +265,37 @@ TEST_F(DisplayTest, StopFlagAlsoStopsThePlainVariant) {
   EXPECT_FALSE(state().StopDisplay);
 }
 
+// A long display notices a caller who is gone while it runs, between more-prompts or
+// with none at all (a file of one long line, paging off): the run ends through the
+// lost-carrier path within a few pieces of the file, not at its end.
+TEST_F(DisplayTest, CallerGoneDuringALongDisplayEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    std::string one_line;  // repeated to fill the file
+    bool plain;
+  };
+  const Case cases[] = {
+      {"one 4 MB line", std::string(4096, 'a'), false},
+      {"many lines", std::string(70, 'b') + "\r\n", false},
+      {"many lines, plain", std::string(70, 'c') + "\r\n", true},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    while (text.size() < 4 * 1024 * 1024) text += c.one_line;
+    dir.Write("BIG.TXT", text);
+    kit::testing::TestDoor door;
+    testing::GiveTime(door.run, 3600);
+    int looks = 0;
+    door.machine.SetCallerGoneProbe([&] { return ++looks > 50; });
+    std::optional<int> code = testing::ExitCodeOf([&] {
+      c.plain ? DisplayFilePlain(door.run, Path("BIG.TXT"))
+              : DisplayFile(door.run, Path("BIG.TXT"));
+    });
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_LE(looks, 60) << c.name;
+    EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/send_hold.h"
 #include "kit/core/shutdown.h"
 #include "kit/output/output.h"
 #include "kit/supervision/sysop_keys.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint8_t kFromSysop = 1;   // KeySource of a local key
 constexpr std::uint8_t kFromCaller = 2;  // KeySource of a caller's byte
-constexpr std::uint32_t kIdleMinutes = 5;
 
 constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kBackspace = 8;
@@ -89,7 +89,7 @@ std::uint8_t WaitKey(DoorRun& run) {
     int minute = run.machine.Now().minute;
     if (minute != remembered_minute) {
       remembered_minute = minute;
-      if (++minute_changes > kIdleMinutes) CloseDoor(run, 0, "User timeout", true);
+      if (++minute_changes > kInactivityMinutes) CloseDoor(run, 0, "User timeout", true);
     }
     CheckTimeLeft(run);
     if (CallerByteReady(run)) {
@@ -97,11 +97,21 @@ std::uint8_t WaitKey(DoorRun& run) {
       run.state().KeySource = kFromCaller;
       return key;
     }
-    if (Watchdog(run)) {
+    // The watch's own pass may have used the key it saw (an event's more-prompt answered
+    // at the keyboard): then the wait goes on, watched, instead of reading blind.
+    if (Watchdog(run) && run.machine.keyboard.KeyPressed()) {
       std::uint8_t key = run.machine.keyboard.ReadKey();
       run.state().KeySource = kFromSysop;
       return key;
     }
+    run.machine.IdlePoll();
+  }
+}
+
+std::uint8_t WaitLocalKey(DoorRun& run) {
+  for (;;) {
+    CheckTimeLeft(run);
+    if (Watchdog(run) && run.machine.keyboard.KeyPressed()) return run.machine.keyboard.ReadKey();
     run.machine.IdlePoll();
   }
 }

@@ -10,6 +10,9 @@ namespace kit {
 
 bool KeyWaiting(DoorRun& run);
 std::uint8_t WaitKey(DoorRun& run);
+// A key from the sysop's keyboard alone (the caller's bytes stay where they are), with the
+// watch kept as WaitKey keeps it: carrier, signals, events, the caller's time.
+std::uint8_t WaitLocalKey(DoorRun& run);
 std::uint8_t GetKey(DoorRun& run);
 text::Str InputLine(DoorRun& run, std::int16_t maxLength);
 text::Str InputField(DoorRun& run, std::int16_t maxLength);

@@ -59,6 +59,34 @@ TEST_P(WaitKeyInactivity, EndsWithUserTimeoutAfterFiveMinuteChanges) {
   EXPECT_NE(ScreenText(door.machine).find("User timeout"), std::string::npos);
 }
 
+// Each idle wait lasts as long as the machine lets it, as a host that blocks until then.
+struct SleepingWaiter : pc::IdleWaiter {
+  explicit SleepingWaiter(dos::FakeClock& clock) : clock(clock) {}
+  bool WaitForInput(int max_ms) override {
+    clock.Advance(static_cast<std::uint64_t>(max_ms));
+    ++waits;
+    return false;
+  }
+  dos::FakeClock& clock;
+  int waits = 0;
+};
+
+// The door sleeps from one clock minute to the next and still ends on the minute.
+TEST(WaitKeySleeping, WakesOncePerClockMinuteAndTimesOutOnTheMinute) {
+  kit::testing::TestDoor door;
+  door.clock.Set({2026, 12, 22, 12, 7, 20, 0});
+  SleepingWaiter waiter(door.clock);
+  door.machine.AttachWaiter(&waiter);
+  testing::GiveTime(door.run, 24 * 3600);
+
+  EXPECT_EQ(ExitCodeOf([&] { WaitKey(door.run); }), 0);
+  // Minute 7 counts at once; 12:08 .. 12:12 are the next five changes.
+  EXPECT_GE(door.clock.elapsed_ms(), (4 * 60 + 40) * 1000u);
+  EXPECT_LE(door.clock.elapsed_ms(), (4 * 60 + 40) * 1000u + 50);
+  EXPECT_EQ(waiter.waits, 5);
+  EXPECT_NE(ScreenText(door.machine).find("User timeout"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CalledInMinute, WaitKeyInactivity,
     ::testing::Values(

@@ -2,6 +2,7 @@
 
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"
+#include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/sysop/screen_save.h"
 
@@ -19,7 +20,9 @@ void LocalFileView(DoorRun& run) {
   // The prompt and the typed name are the sysop's alone: the screen comes back without them.
   SaveScreen(run);
   PrintLocal(run, "@X07Enter local filename to view:");
-  text::Str name(run.machine.console.ReadLine(kNameLength));
+  // The sysop types the name while the watch goes on: a caller who hangs up meanwhile, or
+  // a signal, ends the run.
+  text::Str name(run.machine.console.ReadLine(kNameLength, [&run] { return WaitLocalKey(run); }));
   RestoreScreen(run);
   PrintLn(run, GetStr(run, kViewShowEntry));
   run.state().PagingOn = true;

@@ -240,4 +240,13 @@ SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader 
   return handler(run, scan);
 }
 
+// Taken out of the keyboard buffer wherever they wait there: keys typed before them stay
+// for the prompt that reads them.
+void ServeClosingKeys(DoorRun& run) {
+  for (std::uint8_t scan : {kScanAltH, kScanAltX}) {
+    if (run.machine.keyboard.TakeExtendedKey(scan))
+      SysopKeyDispatch(run, scan, SysopKeyReader::kGetKey);
+  }
+}
+
 }  // namespace kit

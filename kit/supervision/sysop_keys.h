@@ -15,5 +15,8 @@ struct SysopKeyResult {
 enum class SysopKeyReader { kGetKey, kChatGetKey };
 
 SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader reader);
+// Outside the key readers (while the door's output is held): the sysop's hang-up (Alt-H)
+// and exit (Alt-X) act as at a prompt; every other key waits in the buffer.
+void ServeClosingKeys(DoorRun& run);
 
 }  // namespace kit

@@ -574,5 +574,68 @@ INSTANTIATE_TEST_SUITE_P(BothReaders, LocalFileViewTest,
                                                              }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The sysop's file-name prompt keeps the watch while the sysop types: whatever ends a
+// wait ends the run from there, through the door's own closing path.
+TEST(LocalFileViewPrompt, KeepsTheWatchWhileTheSysopTypes) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyDoor&, bool& gone)> fault;  // at the third wait
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"caller hangs up", [](KeyDoor& d, bool&) { d.door.line.SetCarrier(false); }, "Lost carrier"},
+      {"SIGTERM", [](KeyDoor&, bool& gone) { gone = true; }, "Lost carrier"},
+      {"time runs out", [](KeyDoor& d, bool&) { d.state().SecondsAllowed = 0; },
+       "Usertime expired"},
+  };
+  for (const Case& c : cases) {
+    KeyDoor d;
+    bool gone = false;
+    d.door.machine.SetCallerGoneProbe([&] { return gone; });
+    d.waiter.on_wait = [&] {
+      if (d.waiter.waits == 3) c.fault(d, gone);
+      if (d.waiter.waits == 100) d.keys.Type("\r");  // a prompt that never noticed ends here
+    };
+    d.keys.TypeExtended(kScanAltV);
+    d.keys.Type("NOTE");
+    EXPECT_EQ(ExitCodeOf([&] { GetKey(d.run()); }), 0) << c.name;
+    EXPECT_LT(d.waiter.waits, 10) << c.name;
+    EXPECT_TRUE(d.OnScreen(c.reason)) << c.name;
+    EXPECT_EQ(d.Node().U8(NodeStatus::kStatus), 0) << c.name;
+  }
+}
+
+// A timed event's more-prompt, answered at the keyboard inside the watch's own pass, uses
+// the local key the watch saw: the reader that asked goes on waiting, watched, and a caller
+// who goes then still ends the run.
+TEST(WatchUsedTheLocalKey, TheReaderGoesOnWaitingWatched) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorRun&)> read;
+  };
+  const Case cases[] = {
+      {"WaitKey", [](DoorRun& run) { WaitKey(run); }},
+      {"split chat", [](DoorRun& run) { SplitChat(run); }},
+  };
+  for (const Case& c : cases) {
+    KeyDoor d;
+    d.dir.Write("NEWS.ANS", "one\r\ntwo\r\nthree\r\n");
+    d.run().info.SetU8(DoorInfo::kPageLength, 3);
+    d.state().PagingOn = true;
+    d.state().NextEvent = {"12:00", 0x26, "NEWS"};  // TYPE NEWS, due now
+    d.state().LastTickMinute.reset();
+    d.keys.Type("\r");  // the more-prompt's answer
+    bool gone = false;
+    d.door.machine.SetCallerGoneProbe([&] { return gone; });
+    d.waiter.on_wait = [&] {
+      if (d.waiter.waits == 3) gone = true;
+      if (d.waiter.waits == 100) d.keys.Type("q");  // a blind read ends here instead
+    };
+    EXPECT_EQ(ExitCodeOf([&] { c.read(d.run()); }), 0) << c.name;
+    EXPECT_NE(d.door.Wire().find("three"), std::string::npos) << c.name;  // the event ran
+    EXPECT_TRUE(d.OnScreen("Lost carrier")) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kit

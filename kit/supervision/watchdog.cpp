@@ -12,6 +12,7 @@
 #include "kit/files/display_file.h"
 #include "kit/output/output.h"
 #include "kit/supervision/events.h"
+#include "kit/supervision/sysop_keys.h"
 #include "kit/sysop/status_bar.h"
 #include "text/text_helpers.h"
 
@@ -24,6 +25,9 @@ constexpr std::uint16_t kAlertToneHz = 100;
 constexpr std::uint8_t kBorderFlash = 255;
 constexpr std::int32_t kWarningSeconds = 180;
 constexpr std::int16_t kTimeWarningString = 200;
+// The clock shows hundredths cut, not rounded: a wait aimed this far past the minute's
+// start ends inside the new minute.
+constexpr double kPastTheMinuteMs = 5;
 
 text::Str TextDir(DoorRun& run) {
   return run.config.TextDir(run.info.Language());
@@ -32,8 +36,7 @@ text::Str TextDir(DoorRun& run) {
 // Carrier is watched only on a node with a port speed and a caller on the line; the
 // host's hang-up or termination signal ends any run, a local one too.
 void WatchCarrier(DoorRun& run) {
-  bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
-  if (carrier_lost || run.machine.CallerGone()) CloseDoor(run, 0, "Lost carrier", true);
+  if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
 }
 
 void RunDueEvent(DoorRun& run, const text::Str& now_hm) {
@@ -49,10 +52,18 @@ void RunDueEvent(DoorRun& run, const text::Str& now_hm) {
   }
 }
 
+// The watch, the caller's time left and the key loops' inactivity count all move on
+// clock-minute changes: a waiting door has nothing to do on its own before the next one.
+void ActByNextMinute(DoorRun& run, const dos::DateTime& now) {
+  double ms = (60 - now.second) * 1000.0 - now.hundredths * 10.0 + kPastTheMinuteMs;
+  run.machine.ActWithinMs(ms);
+}
+
 // The event check runs on the first pass of each clock minute. The minute is noted before
 // the event runs, so a key wait inside the event (a more-prompt of its file) does not tick again.
 void MinuteTick(DoorRun& run) {
   dos::DateTime now = run.machine.Now();
+  ActByNextMinute(run, now);
   auto minute = static_cast<std::uint16_t>(now.minute);
   std::optional<std::uint16_t>& last = run.state().LastTickMinute;
   if (last && *last == minute) return;
@@ -114,6 +125,15 @@ std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
       left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// The time check's count: the caller's seconds left, written to the door record.
+std::int32_t UpdateSecondsLeft(DoorRun& run) {
+  std::int32_t elapsed =
+      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
+  std::int32_t left = SecondsLeft(run.state().SecondsAllowed, elapsed);
+  run.info.SetSecondsLeft(left);
+  return left;
+}
+
 [[noreturn]] void TimeExpired(DoorRun& run) {
   DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
   CloseDoor(run, 0, "Usertime expired", true);
@@ -131,10 +151,7 @@ bool Watchdog(DoorRun& run) {
 
 void CheckTimeLeft(DoorRun& run) {
   DoorState& state = run.state();
-  std::int32_t elapsed =
-      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
-  std::int32_t left = SecondsLeft(state.SecondsAllowed, elapsed);
-  run.info.SetSecondsLeft(left);
+  std::int32_t left = UpdateSecondsLeft(run);
   if (left < 1) TimeExpired(run);
   if (left < kWarningSeconds && !state.TimeWarningGiven) {
     // Marked first: the warning's own output may wait at a more-prompt, which checks again.
@@ -142,6 +159,15 @@ void CheckTimeLeft(DoorRun& run) {
     PrintLn(run, "");
     PrintLn(run, GetStr(run, kTimeWarningString));
     Print(run, " ");
+  }
+}
+
+void WatchSendHold(DoorRun& run) {
+  ServeClosingKeys(run);
+  if (UpdateSecondsLeft(run) < 1) {
+    // The NOTIME file and the hang-up text go out as far as the line takes them.
+    run.line_hold.sends_wait = false;
+    TimeExpired(run);
   }
 }
 

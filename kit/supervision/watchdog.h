@@ -11,6 +11,10 @@ namespace kit {
 // Returns whether a local key was waiting when it started.
 bool Watchdog(DoorRun& run);
 void CheckTimeLeft(DoorRun& run);
+// The watch of a send held by a caller who stopped reading (kit/comm/send_hold.h): the
+// sysop's hang-up and exit keys act at once, and a caller whose time ran out is closed
+// as the time check closes them. The hold itself watches the carrier and the signals.
+void WatchSendHold(DoorRun& run);
 
 // The border (overscan) colour, as the video BIOS sets it (function 10h, subfunction 01h).
 void SetBorderColor(DoorRun& run, std::uint8_t colour);

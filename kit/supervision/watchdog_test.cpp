@@ -72,6 +72,29 @@ TEST_F(WatchdogTest, FirstPassOfTheRunTicksAndRunsAnEventOfThisMinute) {
   EXPECT_EQ(state().LastTickMinute, 0);
 }
 
+TEST_F(WatchdogTest, EventRunsOnItsMinuteWhenTheDoorSleepsUntilIt) {
+  struct Sleeper : pc::IdleWaiter {
+    bool WaitForInput(int max_ms) override {
+      waits.push_back(max_ms);
+      clock->Advance(static_cast<std::uint64_t>(max_ms));
+      return false;
+    }
+    dos::FakeClock* clock;
+    std::vector<int> waits;
+  } sleeper;
+  sleeper.clock = &door.clock;
+  door.machine.AttachWaiter(&sleeper);
+  door.clock.Set({2026, 12, 22, 12, 0, 30, 25});
+  BeepAt("12:02", "1");
+  while (tones.tones.empty()) {
+    Watchdog(door.run);
+    door.machine.IdlePoll();
+  }
+  // 12:00:30.25 to the next minute, then a whole minute, each ending just past it.
+  EXPECT_EQ(sleeper.waits, (std::vector<int>{29755, 60000}));
+  EXPECT_EQ(state().LastEvent.time, "12:02");
+}
+
 TEST_F(WatchdogTest, EventCheckRunsOncePerClockMinute) {
   BeepAt("12:01", "1");
   Watchdog(door.run);  // the tick of minute 0: not due

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "kit/input/wait_testing.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_test_support.h"
 #include "kit/testing/serial_door.h"
@@ -66,6 +67,42 @@ INSTANTIATE_TEST_SUITE_P(Chats, ChatIdle,
                          ::testing::Values(ChatCase{"LineChat", [](DoorRun& r) { LineChat(r, 1); }},
                                            ChatCase{"SplitChat", [](DoorRun& r) { SplitChat(r); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A chat in which nobody types still keeps the watch: the caller's time running out, a
+// hang-up or a signal ends the run from inside it, through the door's closing path.
+TEST_P(ChatIdle, QuietChatEndsWhenTheCallersTimeRunsOutOrTheCallerGoes) {
+  struct Fault {
+    const char* name;
+    std::function<void(testing::SerialDoor&, bool& gone)> at_third_wait;
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"time runs out", [](testing::SerialDoor& d, bool&) { d.run.state().SecondsAllowed = 0; },
+       "Usertime expired"},
+      {"carrier lost", [](testing::SerialDoor& d, bool&) { d.line.SetCarrier(false); },
+       "Lost carrier"},
+      {"SIGTERM", [](testing::SerialDoor&, bool& gone) { gone = true; }, "Lost carrier"},
+  };
+  for (const Fault& f : faults) {
+    testing::SerialDoor door;
+    ChatBoard board{door};
+    testing::ClockAdvancingWaiter waiter{door.clock, 1000};
+    EscAfterManyPolls guard;  // a chat that never notices ends here instead
+    bool gone = false;
+    door.machine.SetCallerGoneProbe([&] { return gone; });
+    waiter.on_wait = [&] {
+      if (waiter.waits == 3) f.at_third_wait(door, gone);
+    };
+    door.machine.AttachWaiter(&waiter);
+    door.machine.keyboard.AttachSource(&guard);
+    std::optional<int> code = testing::ExitCodeOf([&] { GetParam().chat(door.run); });
+    EXPECT_EQ(code, 0) << f.name;
+    EXPECT_LE(waiter.waits, 4) << f.name;
+    EXPECT_NE(testing::ScreenText(door.machine).find(f.reason), std::string::npos) << f.name;
+    door.machine.keyboard.AttachSource(nullptr);
+    door.machine.AttachWaiter(nullptr);
+  }
+}
 
 }  // namespace
 }  // namespace kit

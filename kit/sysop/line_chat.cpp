@@ -134,6 +134,8 @@ void StartLineChat(DoorRun& run, LineChatState& chat, std::uint8_t mode) {
 
 // Whether either side had a key.
 bool PollKeys(DoorRun& run, LineChatState& chat) {
+  // The caller's time runs on in a chat, and a quiet chat notices its end too.
+  CheckTimeLeft(run);
   const bool local = Watchdog(run);
   if (local) {
     std::uint8_t key = ChatGetKey(run);

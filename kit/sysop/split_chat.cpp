@@ -151,7 +151,10 @@ void LocalExtendedKey(DoorRun& run, SplitChatState& chat, std::uint8_t scan) {
 
 // Whether either side had a key.
 bool PollKeys(DoorRun& run, SplitChatState& chat) {
-  const bool local = Watchdog(run);
+  // The caller's time runs on in a chat, and a quiet chat notices its end too.
+  CheckTimeLeft(run);
+  // The watch's own pass may have used the key it saw: then there is none to read.
+  const bool local = Watchdog(run) && run.machine.keyboard.KeyPressed();
   if (local) {
     // Read straight from the keyboard: the sysop-key readers are not used here.
     std::uint8_t key = run.machine.keyboard.ReadKey();

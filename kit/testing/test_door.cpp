@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <random>
 
+#include "kit/supervision/watchdog.h"
+
 namespace kit::testing {
 namespace {
 
@@ -28,6 +30,7 @@ TestDoor::TestDoor() : scratch_dir(MakeScratchDir()) {
   run.object->block4 = std::make_unique<StringBlock<50>>();
   run.object->state = std::make_unique<DoorState>();
   run.config.SetStr(BoardConfig::kSystemDir, 255, scratch_dir);
+  run.line_hold.watch = [this] { WatchSendHold(run); };
 }
 
 TestDoor::~TestDoor() {

@@ -69,31 +69,41 @@ SplitPath Split(const Dos& dos, std::string_view path) {
   return s;
 }
 
+// A name as found in a directory, with what the host says it is.
+struct Match {
+  std::string name;
+  fs::file_status status;
+};
+
 // The first entry of `dir` (byte order, so the choice does not depend on the order the
 // host lists a directory) whose name matches `name` without regard to case.
-std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name) {
+std::optional<Match> FindIgnoringCase(const std::string& dir, std::string_view name) {
   std::error_code ec;
   fs::directory_iterator it(dir.empty() ? "." : dir, ec);
-  std::optional<std::string> best;
+  std::optional<Match> best;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = entry;
+    if (SameIgnoringCase(entry, name) && (!best || entry < best->name)) {
+      std::error_code status_ec;
+      best = Match{entry, it->status(status_ec)};
+    }
   }
   return best;
 }
 
 // What a name in `dir` stands for: the exact name when it exists, else the first
-// case-insensitive match, else nothing. `blocked` is set when the host refuses to look
-// (a directory that cannot be searched): the name is then taken as written.
-std::optional<std::string> MatchComponent(const std::string& dir, const std::string& name,
-                                          bool& blocked) {
-  if (name == "." || name == "..") return name;
+// case-insensitive match, else nothing; each is looked up once, and what it is comes
+// with it. `blocked` is set when the host refuses to look (a directory that cannot be
+// searched): the name is then taken as written.
+std::optional<Match> MatchComponent(const std::string& dir, const std::string& name,
+                                    bool& blocked) {
+  if (name == "." || name == "..") return Match{name, fs::file_status(fs::file_type::directory)};
   std::error_code ec;
   fs::file_status st = fs::status(Join(dir, name), ec);
-  if (fs::exists(st)) return name;
+  if (fs::exists(st)) return Match{name, st};
   if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
     blocked = true;
-    return name;
+    return Match{name, st};
   }
   return FindIgnoringCase(dir, name);
 }
@@ -121,13 +131,13 @@ DirResult ResolveDirectory(const SplitPath& s, std::size_t count) {
       r.dir = Join(r.dir, s.parts[i]);
       continue;
     }
-    std::optional<std::string> name = MatchComponent(r.dir, s.parts[i], r.blocked);
-    if (!name) {
+    std::optional<Match> found = MatchComponent(r.dir, s.parts[i], r.blocked);
+    if (!found) {
       r.error = kPathNotFound;
       return r;
     }
-    r.dir = Join(r.dir, *name);
-    if (!r.blocked && !IsDirectory(r.dir)) {
+    r.dir = Join(r.dir, found->name);
+    if (!r.blocked && !fs::is_directory(found->status)) {
       r.error = kPathNotFound;
       return r;
     }
@@ -171,8 +181,8 @@ ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path) {
   const std::string& last = s.parts.back();
   if (d.blocked) return {Join(d.dir, last), kOk};
   bool blocked = false;
-  std::optional<std::string> name = MatchComponent(d.dir, last, blocked);
-  return {Join(d.dir, name.value_or(last)), kOk};
+  std::optional<Match> found = MatchComponent(d.dir, last, blocked);
+  return {Join(d.dir, found ? found->name : last), kOk};
 }
 
 bool FileExists(const Dos& dos, std::string_view dos_path) {

@@ -42,9 +42,16 @@ dos::DateTime HostClock::Now() {
   return t;
 }
 
+// The delay counts from the call: the screen drawn before the sleep is part of it, so a
+// tone of 150 ms lasts 150 ms however long the drawing took.
 void HostClock::DelayMs(std::uint32_t ms) {
+  double start_ms = MonotonicNowMs();
   if (before_sleep_) before_sleep_();
-  timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  double left_ms = ms - (MonotonicNowMs() - start_ms);
+  if (left_ms <= 0) return;
+  auto left_ns = static_cast<long long>(left_ms * 1e6);
+  timespec req{static_cast<time_t>(left_ns / 1000000000LL),
+               static_cast<long>(left_ns % 1000000000LL)};
   while (nanosleep(&req, &req) != 0 && errno == EINTR) {
   }
 }

@@ -36,6 +36,7 @@ namespace host {
 namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
+constexpr double kKeysFileLookMs = 50;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -82,6 +83,8 @@ class Session {
   // What a fatal signal or std::terminate still does: the terminal put back and the
   // dump written, with no allocation.
   void Emergency();
+  // A stop: the terminal put back for the shell, with no allocation.
+  void Suspend();
 
   dos::Dos dos;
   HostClock clock;
@@ -126,6 +129,10 @@ void EmergencyEnd() {
   if (Session* s = active) s->Emergency();
 }
 
+void SuspendTerminal() {
+  if (Session* s = active) s->Suspend();
+}
+
 void OnTerminate() {
   EmergencyEnd();
   if (previous_terminate) previous_terminate();
@@ -155,7 +162,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ChooseLocal();
   ChooseSound();
   SetUpScreen();
-  signals::Install(EmergencyEnd);
+  signals::Install(EmergencyEnd, SuspendTerminal);
   Wire();
   if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
   active = this;
@@ -325,11 +332,14 @@ void Session::WireWaits() {
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
     waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+  } else if (keys_) {
+    // A file has no readiness event for what is appended later: it is looked at as before.
+    waiter_.AddInput({-1, nullptr, [] { return std::optional<double>(kKeysFileLookMs); }});
   }
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
     LineSetup* lines = lines_.get();
-    waiter_.SetLines([lines] { return lines->PollDescriptors(); });
+    waiter_.SetHostLines([lines] { return lines->HostLines(); });
     machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
       return lines->AttachHandle(com, handle, telnet);
     });
@@ -348,10 +358,13 @@ void Session::WireConsole() {
                     [console] { return console->TimeoutLeftMs(); }});
 }
 
+// Before every wait: a terminal whose mode changed under the door (a stop and `fg`, a
+// program run beside it) is taken back and drawn whole, then the changes are drawn.
 void Session::RefreshNow() {
   if (console_) console_->Refresh(true);
   if (!tty_) return;
   if (signals::TakeResized()) tty_->Resized();
+  tty_->Reclaim();
   tty_->Refresh(true);
 }
 
@@ -381,6 +394,10 @@ void Session::Emergency() {
   if (tty_) tty_->EmergencyRestore();
   if (console_) console_->RemoveSocket();
   WriteDump(false);
+}
+
+void Session::Suspend() {
+  if (tty_) tty_->Suspend();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -13,8 +15,9 @@ bool Readable(int fd) {
   return poll(&p, 1, 0) == 1;
 }
 
-TEST(HostSignals, HangUpAndTerminateMeanTheCallerIsGone) {
-  for (int sig : {SIGHUP, SIGTERM}) {
+// SIGINT and SIGQUIT can only come from outside: in raw mode the terminal's keys are keys.
+TEST(HostSignals, HangUpTerminateInterruptAndQuitMeanTheCallerIsGone) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
     signals::Install(nullptr);
     EXPECT_FALSE(signals::CallerGone());
     raise(sig);
@@ -35,6 +38,39 @@ TEST(HostSignals, BrokenPipeIsIgnoredAndResizeIsNoted) {
   EXPECT_FALSE(signals::TakeResized());
   signals::DrainWake();
   signals::Uninstall();
+}
+
+int suspend_pipe = -1;
+void NoteSuspend() {
+  char b = 's';
+  [[maybe_unused]] ssize_t n = write(suspend_pipe, &b, 1);
+}
+
+// A stop puts the terminal back before the process stops; once continued, the idle wait is
+// woken so the terminal is taken back at once, and the caller is not gone.
+TEST(HostSignals, StopRunsTheSuspendHookAndContinuingWakesTheWait) {
+  int notes[2];
+  ASSERT_EQ(pipe(notes), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    suspend_pipe = notes[1];
+    signals::Install(nullptr, NoteSuspend);
+    signals::DrainWake();
+    raise(SIGTSTP);
+    _exit(Readable(signals::WakeFd()) && !signals::CallerGone() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  char b = 0;
+  EXPECT_EQ(read(notes[0], &b, 1), 1);
+  EXPECT_EQ(b, 's');
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(notes[0]);
+  close(notes[1]);
 }
 
 int emergencies = 0;

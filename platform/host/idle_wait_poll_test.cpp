@@ -84,5 +84,55 @@ TEST(PollWaiter, HungUpLineIsLeftOutSoTheWaitDoesNotSpin) {
   EXPECT_FALSE(w.WaitForInput(1));     // then the wait blocks again
 }
 
+// A line as the wait sees it: its descriptors and when it must be looked at.
+struct WatchedLine : pc::NullLine {
+  int PollDescriptor() const override { return in_fd; }
+  int HeldOutputDescriptor() const override { return held_fd; }
+  void NoteReadable() override { ++readable; }
+  double LookDueInMs() override { return look_ms; }
+  int in_fd = -1;
+  int held_fd = -1;
+  double look_ms = -1;
+  int readable = 0;
+};
+
+TEST(PollWaiter, ReadableLineIsToldToRead) {
+  Pipe wire;
+  WatchedLine line;
+  line.in_fd = wire.fd[0];
+  PollWaiter w;
+  w.SetHostLines([&] { return std::vector<pc::HostLine*>{&line}; });
+  EXPECT_FALSE(w.WaitForInput(1));
+  EXPECT_EQ(line.readable, 0);
+  wire.Put("x");
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_EQ(line.readable, 1);
+}
+
+TEST(PollWaiter, HeldOutputEndsTheWaitWhenItCanMove) {
+  Pipe wire;
+  WatchedLine line;
+  line.held_fd = wire.fd[1];  // an empty pipe takes bytes at once
+  PollWaiter w;
+  w.SetHostLines([&] { return std::vector<pc::HostLine*>{&line}; });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_LT(ElapsedMs(start), 5000);
+  EXPECT_EQ(line.readable, 0);
+}
+
+TEST(PollWaiter, LineThatMustBeLookedAtShortensTheWait) {
+  Pipe wire;
+  WatchedLine line;
+  line.in_fd = wire.fd[0];
+  line.look_ms = 20;
+  PollWaiter w;
+  w.SetHostLines([&] { return std::vector<pc::HostLine*>{&line}; });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(w.WaitForInput(10000));
+  EXPECT_GE(ElapsedMs(start), 19);
+  EXPECT_LT(ElapsedMs(start), 5000);
+}
+
 }  // namespace
 }  // namespace host

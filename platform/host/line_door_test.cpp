@@ -9,8 +9,10 @@
 
 #include "kit/comm/comm.h"
 #include "kit/comm/uart_driver.h"
+#include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
 #include "platform/host/line_fd.h"
+#include "platform/host/line_ready_signal.h"
 #include "platform/host/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 
@@ -115,27 +117,87 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
   EXPECT_EQ(replies, answers.size() + 6);  // the greeting and one answer per state change
 }
 
-// A caller whose side stops reading: once the host cannot take more, each path waits
-// its bound once and then drops what it cannot send; the door goes on, the carrier stays.
-TEST(DoorOnRealLine, FarEndThatStopsReadingDoesNotHoldTheDoor) {
+// 2 MB of numbered lines: a byte lost or doubled anywhere shows.
+std::string NumberedText(std::size_t size) {
+  std::string text;
+  for (int n = 0; text.size() < size; ++n) text += "line " + std::to_string(n) + " ####\r\n";
+  return text;
+}
+
+void SendInTexts(kit::DoorRun& run, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += text::Str::kCapacity)
+    kit::ComSendText(run, text::Str(text.substr(i, text::Str::kCapacity)));
+}
+
+// A caller who stops reading in the middle of a 2 MB display for 5 s (of the door's
+// clock) holds the door's output: afterwards every byte arrives, and the prompt after it.
+TEST(DoorOnRealLine, CallerWhoPausesReadingReceivesEveryByteAndThePrompt) {
   for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
     DoorOnSocket d(kind);
-    text::Str block(std::string(255, '#'));
-    for (int i = 0; i < 8000; ++i) kit::ComSendText(d.door.run, block);  // 2 MB
-    // The door's waits run on the fake clock: what it waited is what it would wait.
-    std::uint64_t waited = d.door.clock.elapsed_ms();
-    std::uint64_t bound = kind == kUartDriver ? kit::kUartSendWaitMs : pc::fossil::kSendWaitMs;
-    EXPECT_GE(waited, bound) << int(kind);
-    EXPECT_LE(waited, bound + 100) << int(kind);  // one wait, not one per byte
-    EXPECT_TRUE(kit::ComCarrier(d.door.run));
-    // The caller reads again: new text gets through.
-    std::string backlog = ReadFor(d.s.far(), 64 * 1024 * 1024, 300);
-    EXPECT_LT(backlog.size(), 2u * 1024 * 1024);
-    kit::ComSendText(d.door.run, "again");
+    const std::string want = NumberedText(2 * 1024 * 1024) + "Press Enter";
+    std::atomic<std::uint64_t> held_ms{0};
+    // The hold's passes sleep a little real time too, so the caller's thread, not the
+    // fake clock's speed, decides how long the pause lasts.
+    d.door.run.line_hold.watch = [&] {
+      held_ms = d.door.clock.elapsed_ms();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    std::string got;
+    std::thread caller([&] {
+      got = ReadFor(d.s.far(), 1024 * 1024, 20000);
+      while (held_ms < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      got += ReadFor(d.s.far(), want.size() - got.size(), 30000);
+    });
+    SendInTexts(d.door.run, want);
     d.line.Flush();
-    std::string tail = ReadFor(d.s.far(), FdLine::kSendLimit + 5, 2000);
-    EXPECT_EQ(tail.substr(tail.size() >= 5 ? tail.size() - 5 : 0), "again") << int(kind);
+    caller.join();
+    EXPECT_GE(held_ms, 5000u) << int(kind);
+    EXPECT_LT(held_ms, 60000u) << int(kind);
+    EXPECT_EQ(got.size(), want.size()) << int(kind);
+    EXPECT_TRUE(got == want) << int(kind);
+    EXPECT_TRUE(kit::ComCarrier(d.door.run)) << int(kind);
   }
+}
+
+// A caller who never reads again holds the door for the inactivity limit (five changes
+// of the clock minute: between four and five minutes); the line then counts as lost, so
+// the watch's lost-carrier path ends the run, and nothing more waits for it. Until then
+// nothing was dropped: what the far end holds is the start of what was sent.
+TEST(DoorOnRealLine, CallerWhoNeverReadsAgainIsLostAfterTheInactivityLimit) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    DoorOnSocket d(kind);
+    kit::testing::GiveTime(d.door.run, 3600);
+    const std::string text = NumberedText(8 * 1024 * 1024);
+    SendInTexts(d.door.run, text);
+    std::uint64_t waited = d.door.clock.elapsed_ms();
+    EXPECT_GE(waited, 4u * 60 * 1000) << int(kind);
+    EXPECT_LE(waited, 5u * 60 * 1000 + 1000) << int(kind);
+    EXPECT_FALSE(kit::ComCarrier(d.door.run)) << int(kind);
+    EXPECT_TRUE(kit::CallerLost(d.door.run)) << int(kind);
+    kit::ComSendText(d.door.run, "more");
+    EXPECT_EQ(d.door.clock.elapsed_ms(), waited) << int(kind);
+    std::string arrived = ReadFor(d.s.far(), text.size(), 1000);
+    EXPECT_GT(arrived.size(), 0u);
+    EXPECT_TRUE(text.compare(0, arrived.size(), arrived) == 0) << int(kind);
+  }
+}
+
+// The caller's XOFF that arrives while the door sends, with no wait or delay in which the
+// line would be read anyway, holds the UART path at once: the host signals the byte.
+TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
+  DoorOnSocket d(kUartDriver);
+  text::Str block(std::string(255, '#'));
+  kit::ComSendText(d.door.run, block);  // the line has looked: nothing came
+  unsigned signals = LineReadySignals();
+  WriteAll(d.s.far(), "\x13");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (LineReadySignals() == signals && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kit::ComSendText(d.door.run, "after");
+  // Held on the fake clock for the whole XOFF wait: no XON comes.
+  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kUartXoffWaitMs);
+  EXPECT_FALSE(d.door.run.uart.xoffHeld);
 }
 
 TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {

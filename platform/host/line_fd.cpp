@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+#include "platform/host/line_ready_signal.h"
+
 namespace host {
 namespace {
 
@@ -39,6 +41,7 @@ FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
   if (!out_socket_) signal(SIGPIPE, SIG_IGN);
   in_flags_ = MakeNonBlocking(in_fd_);
   out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
+  signalled_ = SignalWhenReadable(in_fd_);
   std::string greeting;
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string own;
@@ -80,18 +83,26 @@ void FdLine::Pump() {
   }
   // Reading goes on while the door has not taken everything (so an end of file is seen
   // at once), up to a bound, so a flood waits in the host and not in memory.
-  if (open_ && rx_.size() - rx_pos_ < kReceiveLimit && ++pumps_since_read_ >= kPumpsPerRead) {
-    ReadIn();
-  }
+  if (ReadDue() && open_ && rx_.size() - rx_pos_ < kReceiveLimit) ReadIn();
+}
+
+// A load and a compare on a line whose host signals: no read that would find nothing.
+bool FdLine::ReadDue() {
+  if (!signalled_) return ++pumps_since_read_ >= kPumpsPerRead;
+  return read_due_ || seen_signals_ != LineReadySignals();
 }
 
 void FdLine::ReadIn() {
+  ++reads_;
   pumps_since_read_ = 0;
+  read_due_ = false;
+  seen_signals_ = LineReadySignals();  // before the read: a signal during it counts again
   char buf[kReadChunk];
   ssize_t n =
       in_socket_ ? recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT) : read(in_fd_, buf, sizeof buf);
   if (n > 0) {
-    pumps_since_read_ = kPumpsPerRead;  // more may be there: ask again when drained
+    read_due_ = true;  // more may be there: ask again when drained
+    pumps_since_read_ = kPumpsPerRead;
     FromWire(std::string_view(buf, static_cast<std::size_t>(n)));
   } else if (n == 0 || !Transient(errno)) {
     Lose();  // end of file, a reset, or a terminal whose other side is gone (EIO)
@@ -170,7 +181,9 @@ void FdLine::WriteOut() {
   }
 }
 
+// Before a delay or a wait: the line is read once more too, whatever was signalled.
 void FdLine::Flush() {
+  read_due_ = true;
   if (open_ && pending_output() > 0) WriteOut();
 }
 

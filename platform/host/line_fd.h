@@ -25,7 +25,8 @@ class FdLine : public pc::HostLine {
   static constexpr std::size_t kReadChunk = 16 * 1024;
   // Received bytes held for the door beyond which the host is not read.
   static constexpr std::size_t kReceiveLimit = 64 * 1024;
-  // When idle, the host is asked for input every few platform entries, not at each.
+  // A descriptor that cannot signal its input (a regular file) is asked every few
+  // platform entries; every other line is read when the host says it has something.
   static constexpr int kPumpsPerRead = 8;
   static constexpr int kPumpsPerFlush = 32;
   // How long bytes may wait to be sent together (a delay or an idle wait sends at once).
@@ -53,6 +54,11 @@ class FdLine : public pc::HostLine {
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
+  void NoteReadable() override {
+    read_due_ = true;
+    pumps_since_read_ = kPumpsPerRead;
+  }
+  int HeldOutputDescriptor() const override { return open_ && pending_output() > 0 ? out_fd_ : -1; }
   // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
   void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
   const pc::LineFraming& framing() const { return framing_; }
@@ -60,6 +66,8 @@ class FdLine : public pc::HostLine {
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
   std::size_t pending_output() const { return tx_.size() - tx_pos_; }
+  // How often the host was asked for input.
+  std::uint64_t reads() const { return reads_; }
 
  protected:
   // The connection is gone: a failed write, end of file, a reset or a hang-up.
@@ -68,6 +76,7 @@ class FdLine : public pc::HostLine {
   void FlushFor(int wait_ms);
 
  private:
+  bool ReadDue();
   void ReadIn();
   void WriteOut();
   bool MayWrite() const;
@@ -88,6 +97,10 @@ class FdLine : public pc::HostLine {
   std::size_t rx_pos_ = 0;
   std::string tx_;
   std::size_t tx_pos_ = 0;
+  bool signalled_ = false;  // the host signals input (SIGIO)
+  bool read_due_ = true;    // a read may find something: at start, after data, when told
+  unsigned seen_signals_ = 0;
+  std::uint64_t reads_ = 0;
   int pumps_since_read_ = kPumpsPerRead;
   int pumps_since_flush_ = 0;
   std::chrono::steady_clock::time_point first_unflushed_{};

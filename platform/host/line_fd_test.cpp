@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/host/line_ready_signal.h"
 #include "platform/host/line_test_util.h"
 #include "platform/host/telnet_filter.h"
 #include "platform/host/utf8_filter.h"
@@ -32,6 +36,53 @@ TEST(FdLine, BytesGoBothWaysUnchanged) {
   EXPECT_EQ(Drain(line, 256), all);
   EXPECT_TRUE(line.Carrier());
   EXPECT_TRUE(line.ClearToSend());
+}
+
+// Waits until the host has signalled input since `before`, at most two seconds.
+bool SignalledSince(unsigned before) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (LineReadySignals() == before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return LineReadySignals() != before;
+}
+
+// A busy door pumps the line at every port access: it reads only when the host says
+// there is something, and then at once.
+TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
+  for (bool pipe_pair : {false, true}) {
+    SocketPair s;
+    int p[2] = {-1, -1};
+    ASSERT_EQ(pipe(p), 0);
+    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
+    FdLine line(in, pipe_pair ? p[1] : s.door(), FdLine::Ownership::kBorrowed);
+    line.Pump();  // the first pump looks once: nothing
+    std::uint64_t settled = line.reads();
+    for (int i = 0; i < 10000; ++i) line.Pump();
+    EXPECT_EQ(line.reads(), settled) << pipe_pair;
+    unsigned before = LineReadySignals();
+    WriteAll(feed, "k");
+    ASSERT_TRUE(SignalledSince(before)) << pipe_pair;
+    line.Pump();
+    EXPECT_TRUE(line.ByteWaiting()) << pipe_pair;
+    EXPECT_EQ(line.TakeByte(), 'k');
+    close(p[0]);
+    close(p[1]);
+  }
+}
+
+// A regular file gives no signal: such a line asks every few pumps, as it always did.
+TEST(FdLine, LineOnAFileLooksForItself) {
+  char path[] = "/tmp/doorkit-line-file-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  SocketPair s;
+  FdLine line(fd, s.door(), FdLine::Ownership::kBorrowed);
+  std::uint64_t before = line.reads();
+  for (int i = 0; i < 10 * FdLine::kPumpsPerRead; ++i) line.Pump();
+  EXPECT_GE(line.reads(), before + 1);
+  close(fd);
 }
 
 TEST(FdLine, CarrierIsLostWhenTheFarEndClosesAndStaysLost) {

@@ -58,6 +58,14 @@ class Lines : public LineSetup {
     lines_[com - 1] = std::move(line);
   }
 
+  std::vector<pc::HostLine*> HostLines() const override {
+    std::vector<pc::HostLine*> lines;
+    for (const auto& line : lines_) {
+      if (line) lines.push_back(line.get());
+    }
+    return lines;
+  }
+
   std::string AttachHandle(int com, int handle, bool telnet) override;
 
   std::vector<int> PollDescriptors() const override {

@@ -16,6 +16,8 @@ class LineSetup {
   virtual ~LineSetup() = default;
   // Descriptors the idle wait should watch for input.
   virtual std::vector<int> PollDescriptors() const = 0;
+  // The attached lines, for the idle wait.
+  virtual std::vector<pc::HostLine*> HostLines() const = 0;
   // Whether the local terminal (/dev/tty) is one of the caller's lines.
   virtual bool UsesTerminal(const std::string& tty_path) const = 0;
   // Attaches an inherited descriptor (a drop file's handle) to COM `com`, with the telnet

@@ -12,6 +12,7 @@ namespace host {
 namespace {
 
 constexpr int kPumpsPerModemRead = 8;
+constexpr double kModemLinesLookMs = 250;
 
 struct Rate {
   std::uint32_t bps;
@@ -101,6 +102,15 @@ void TermiosLine::Pump() {
   if (modem_lines_ && FdLine::Carrier() && ++pumps_since_lines_ >= kPumpsPerModemRead) {
     ReadModemLines();
   }
+}
+
+// Carrier and ring have no readiness event: a waiting door looks at them this often,
+// which sees a ring pulse of a quarter second and a lost carrier as soon.
+// The first pump after the wait looks.
+double TermiosLine::LookDueInMs() {
+  if (!modem_lines_ || !FdLine::Carrier()) return -1;
+  pumps_since_lines_ = kPumpsPerModemRead;
+  return kModemLinesLookMs;
 }
 
 // DCD where the device has modem lines; otherwise present until the hang-up.

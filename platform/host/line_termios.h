@@ -24,6 +24,7 @@ class TermiosLine : public FdLine {
   ~TermiosLine() override;
 
   void Pump() override;
+  double LookDueInMs() override;
   bool Carrier() override;
   bool Ring() override;
   void SetDtr(bool on) override;

@@ -39,8 +39,25 @@ void LocalTty::Refresh(bool force) {
   double now = now_ms_();
   if (!force && now - last_refresh_ms_ < kRefreshMs) return;
   out_.clear();
-  if (renderer_.Render(video_, out_)) tty_->Write(out_);
+  // A drawing that did not get out whole leaves the terminal unknown: the next is whole.
+  if (renderer_.Render(video_, out_) && !tty_->Write(out_)) renderer_.Invalidate();
   last_refresh_ms_ = now;
+}
+
+void LocalTty::Reclaim() {
+  if (!tty_->Foreground()) {
+    // Continued in the background: the terminal is the shell's until the door is back.
+    Suspend();
+    return;
+  }
+  if (!tty_->Reassert()) return;
+  tty_->Write(ScreenRenderer::kEnterModes);
+  QuerySize();  // the size may have changed meanwhile; the drawing is a whole one
+  Refresh(true);
+}
+
+void LocalTty::Suspend() {
+  EmergencyRestore();
 }
 
 void LocalTty::Drain() {

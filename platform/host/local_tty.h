@@ -32,6 +32,12 @@ class LocalTty : public pc::KeySource {
   void Refresh(bool force);
   // The terminal changed size: the next drawing is a full one.
   void Resized();
+  // After a stop, or when the terminal's mode was changed under the door: raw mode again
+  // and the whole screen drawn anew, once the door is in the foreground.
+  void Reclaim();
+  // The terminal as it was, for a stop: allocates nothing (a signal handler runs it), and
+  // Reclaim takes the terminal back.
+  void Suspend();
   // Reads what the terminal has (the idle wait saw it readable).
   void Drain();
   // Milliseconds until a lone ESC becomes the ESC key.

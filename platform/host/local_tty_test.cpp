@@ -42,6 +42,8 @@ class Pty {
     tcgetattr(peek_, &t);
     return t;
   }
+  // Another program on the same terminal changes its mode.
+  void SetSettings(const termios& t) { tcsetattr(peek_, TCSANOW, &t); }
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     pollfd p{peek_, POLLIN, 0};
@@ -143,6 +145,62 @@ TEST_F(LocalTtyTest, ScreenChangesAreDrawnWhenTheDoorLooksForKeys) {
   EXPECT_EQ(pty.Shown(), "");
   tty->Refresh(true);
   EXPECT_EQ(pty.Shown(), "\x1b[?25l\x1b[2;2Hx\x1b[1;1H\x1b[?25h");
+}
+
+// A shell that put the terminal back into line mode while the door was stopped (a read
+// of one byte at least, blocking): reading still returns at once with nothing, and the
+// next look at the terminal takes it back in raw mode and draws the whole screen.
+TEST_F(LocalTtyTest, ModeChangedUnderTheDoorIsTakenBackAndTheScreenDrawnWhole) {
+  ASSERT_TRUE(tty->Start());
+  termios raw = pty.Settings();
+  pty.Shown();
+  termios line_mode = before;
+  line_mode.c_lflag |= ICANON | ECHO;
+  line_mode.c_cc[VMIN] = 1;
+  line_mode.c_cc[VTIME] = 0;
+  pty.SetSettings(line_mode);
+  EXPECT_FALSE(keyboard.KeyPressed());  // would block for good on a blocking descriptor
+
+  tty->Reclaim();
+  termios again = pty.Settings();
+  EXPECT_EQ(again.c_lflag, raw.c_lflag);
+  EXPECT_EQ(again.c_cc[VMIN], raw.c_cc[VMIN]);
+  std::string shown = pty.Shown();
+  EXPECT_NE(shown.find("\x1b[?7l"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[2J"), std::string::npos) << shown;
+  pty.Type("k");
+  EXPECT_EQ(Keys(), "k");
+
+  tty->Reclaim();  // nothing changed since: nothing drawn
+  EXPECT_EQ(pty.Shown(), "");
+}
+
+// A stop gives the shell its terminal as it was; the continued door takes it back, and
+// the settings put back at the end are still the first ones.
+TEST_F(LocalTtyTest, SuspendGivesTheTerminalBackAndReclaimTakesItAgain) {
+  ASSERT_TRUE(tty->Start());
+  tty->Suspend();
+  EXPECT_EQ(pty.Settings().c_lflag, before.c_lflag);
+  pty.Shown();
+  tty->Reclaim();
+  EXPECT_EQ(pty.Settings().c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(pty.Shown().find("\x1b[2J"), std::string::npos);
+  tty->Finish();
+  EXPECT_EQ(pty.Settings().c_lflag, before.c_lflag);
+}
+
+// A terminal that takes nothing (its program stopped reading) costs the door a drawing,
+// never a wait for good.
+TEST(TtyTerminalWrite, TerminalThatTakesNothingGivesUpAfterItsWait) {
+  Pty pty;
+  std::string error;
+  auto device = TtyTerminal::Open(pty.path(), error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(device->EnterRawMode());
+  EXPECT_FALSE(device->Write(std::string(4 * 1024 * 1024, 'x')));  // a blocking write never returns
+  EXPECT_FALSE(device->hung_up());
+  pty.Shown();  // the far side reads again: writing goes on
+  EXPECT_TRUE(device->Write("y"));
 }
 
 }  // namespace

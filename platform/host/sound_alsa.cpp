@@ -3,6 +3,7 @@
 #ifdef DOORKIT_HAVE_ALSA
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -23,9 +24,51 @@ constexpr std::int16_t kAmplitude = 6000;
 // ALSA reports failures on stderr by default; here a missing device just means no sound.
 void QuietErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// The library is opened only when a door asks for the sound device, so a door with any
+// other sound setting never maps it (and starts without its cost).
+struct Alsa {
+  decltype(&snd_lib_error_set_handler) error_set_handler = nullptr;
+  decltype(&snd_pcm_open) open = nullptr;
+  decltype(&snd_pcm_nonblock) nonblock = nullptr;
+  decltype(&snd_pcm_set_params) set_params = nullptr;
+  decltype(&snd_pcm_writei) writei = nullptr;
+  decltype(&snd_pcm_recover) recover = nullptr;
+  decltype(&snd_pcm_drop) drop = nullptr;
+  decltype(&snd_pcm_prepare) prepare = nullptr;
+  decltype(&snd_pcm_close) close = nullptr;
+};
+
+template <typename F>
+bool Find(void* lib, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+// Loaded once, kept for the process's life; null when the library is not installed.
+const Alsa* LoadAlsa() {
+  static const Alsa* loaded = []() -> const Alsa* {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static Alsa a;
+    bool all = Find(lib, "snd_lib_error_set_handler", a.error_set_handler) &&
+               Find(lib, "snd_pcm_open", a.open) && Find(lib, "snd_pcm_nonblock", a.nonblock) &&
+               Find(lib, "snd_pcm_set_params", a.set_params) &&
+               Find(lib, "snd_pcm_writei", a.writei) && Find(lib, "snd_pcm_recover", a.recover) &&
+               Find(lib, "snd_pcm_drop", a.drop) && Find(lib, "snd_pcm_prepare", a.prepare) &&
+               Find(lib, "snd_pcm_close", a.close);
+    if (!all) {
+      dlclose(lib);
+      return nullptr;
+    }
+    return &a;
+  }();
+  return loaded;
+}
+
 class SoundAlsa : public pc::SoundSink {
  public:
-  explicit SoundAlsa(snd_pcm_t* pcm) : pcm_(pcm), thread_([this] { Play(); }) {}
+  SoundAlsa(const Alsa& alsa, snd_pcm_t* pcm)
+      : alsa_(alsa), pcm_(pcm), thread_([this] { Play(); }) {}
   ~SoundAlsa() override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -34,8 +77,8 @@ class SoundAlsa : public pc::SoundSink {
     }
     wake_.notify_all();
     thread_.join();
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    alsa_.drop(pcm_);
+    alsa_.close(pcm_);
   }
   void ToneOn(unsigned hz) override {
     {
@@ -59,8 +102,8 @@ class SoundAlsa : public pc::SoundSink {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         if (hz_ == 0 && playing) {  // the tone ended: what is queued goes too
-          snd_pcm_drop(pcm_);
-          snd_pcm_prepare(pcm_);
+          alsa_.drop(pcm_);
+          alsa_.prepare(pcm_);
           playing = 0;
         }
         wake_.wait(lock, [this] { return quit_ || hz_ != 0; });
@@ -73,11 +116,12 @@ class SoundAlsa : public pc::SoundSink {
         s = (phase * 2 * hz / kRate) % 2 == 0 ? kAmplitude : -kAmplitude;
         ++phase;
       }
-      snd_pcm_sframes_t n = snd_pcm_writei(pcm_, chunk.data(), chunk.size());
-      if (n < 0) snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+      snd_pcm_sframes_t n = alsa_.writei(pcm_, chunk.data(), chunk.size());
+      if (n < 0) alsa_.recover(pcm_, static_cast<int>(n), 1);
     }
   }
 
+  const Alsa& alsa_;
   snd_pcm_t* pcm_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -89,20 +133,22 @@ class SoundAlsa : public pc::SoundSink {
 }  // namespace
 
 bool AlsaAvailable() {
-  return true;
+  return LoadAlsa() != nullptr;
 }
 
 std::unique_ptr<pc::SoundSink> OpenAlsaSound(const char* device) {
-  snd_lib_error_set_handler(QuietErrors);
+  const Alsa* alsa = LoadAlsa();
+  if (!alsa) return nullptr;
+  alsa->error_set_handler(QuietErrors);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
-                         kLatencyUs) < 0) {
-    snd_pcm_close(pcm);
+  if (alsa->open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (alsa->nonblock(pcm, 0) < 0 ||
+      alsa->set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                       kLatencyUs) < 0) {
+    alsa->close(pcm);
     return nullptr;
   }
-  return std::make_unique<SoundAlsa>(pcm);
+  return std::make_unique<SoundAlsa>(*alsa, pcm);
 }
 
 }  // namespace host
@@ -114,7 +160,7 @@ namespace host {
 bool AlsaAvailable() {
   return false;
 }
-std::unique_ptr<pc::SoundSink> OpenAlsaSound() {
+std::unique_ptr<pc::SoundSink> OpenAlsaSound(const char*) {
   return nullptr;
 }
 

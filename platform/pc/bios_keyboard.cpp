@@ -31,6 +31,17 @@ bool BiosKeyboard::KeyPressed() {
   return !buffer_.empty();
 }
 
+bool BiosKeyboard::TakeExtendedKey(std::uint8_t scan) {
+  PullSource();
+  for (auto it = buffer_.begin(); it != buffer_.end(); ++it) {
+    if (it->ch == 0 && it->scan == scan) {
+      buffer_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::uint8_t BiosKeyboard::ReadKey() {
   if (pending_scan_) {
     std::uint8_t scan = *pending_scan_;

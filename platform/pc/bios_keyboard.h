@@ -35,6 +35,9 @@ class BiosKeyboard {
   bool KeyPressed();
   // Waits for a key. An extended key gives 0 now and its scan code at the next call.
   std::uint8_t ReadKey();
+  // Takes the first waiting extended key with this scan code out of the buffer, wherever
+  // it stands; false when none waits.
+  bool TakeExtendedKey(std::uint8_t scan);
   std::size_t buffered() const { return buffer_.size() + (pending_scan_ ? 1 : 0); }
 
   std::uint8_t flags() const { return flags_; }

@@ -124,12 +124,13 @@ void Console::WriteLine(std::string_view text) {
   Write(10);
 }
 
-std::string Console::ReadLine(std::size_t max_length) {
+std::string Console::ReadLine(std::size_t max_length,
+                              const std::function<std::uint8_t()>& read_key) {
   std::string line;
   for (;;) {
-    std::uint8_t ch = keyboard_.ReadKey();
+    std::uint8_t ch = read_key ? read_key() : keyboard_.ReadKey();
     if (ch == 0) {
-      keyboard_.ReadKey();  // an extended key means nothing to line input
+      keyboard_.ReadKey();  // an extended key means nothing to line input (its scan code waits)
       continue;
     }
     if (ch == 13) break;

@@ -51,7 +51,10 @@ class Console {
   void WriteLine(std::string_view text);  // the text, then CR LF
 
   // Plain line input: keys echoed at the cursor, backspace edits, CR ends (not stored).
-  std::string ReadLine(std::size_t max_length = 255);
+  // Each key comes from `read_key` when given (a wait the caller keeps watch over), else
+  // from the keyboard.
+  std::string ReadLine(std::size_t max_length = 255,
+                       const std::function<std::uint8_t()>& read_key = nullptr);
 
   void SetBell(std::function<void()> bell) { bell_ = std::move(bell); }
   TextVideo& video() { return video_; }

@@ -4,7 +4,7 @@ namespace pc {
 
 void Cpu::EnableInterrupts() {
   if_ = true;
-  if (enable_hook_) enable_hook_();
+  enable_hook_();
 }
 
 void Cpu::Intr(std::uint8_t vector, Registers& regs) {

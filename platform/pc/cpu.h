@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/pc/entry_hook.h"
 #include "platform/pc/interrupt_vectors.h"
 
 namespace pc {
@@ -40,7 +40,7 @@ class Cpu {
   // STI. Interrupts that were held back are taken at once (through the hook).
   void EnableInterrupts();
   // Runs where interrupts become possible again; the serial hardware delivers there.
-  void SetEnableHook(std::function<void()> hook) { enable_hook_ = std::move(hook); }
+  void SetEnableHook(EntryHook hook) { enable_hook_ = hook; }
 
   // INT n: runs the handler the vector names with the registers; no handler, no effect.
   void Intr(std::uint8_t vector, Registers& regs);
@@ -52,7 +52,7 @@ class Cpu {
 
  private:
   InterruptVectors& vectors_;
-  std::function<void()> enable_hook_;
+  EntryHook enable_hook_;
   bool if_ = true;
   std::uint64_t taken_ = 0;
 };

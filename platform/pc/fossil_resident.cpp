@@ -43,7 +43,7 @@ void FossilResident::Call(Registers& regs) {
   if (port >= kPorts || regs.ah() > kHighestFunction) return;  // not ours: nothing answers
   Function f = Functions()[regs.ah()];
   if (!f) return;
-  (this->*f)(line_(port), port, regs);
+  (this->*f)(*lines_[port], port, regs);
 }
 
 // Bits 7..5 speed (000 leaves the line's own speed: the rates above 9600 all code as
@@ -59,8 +59,8 @@ LineFraming FossilResident::DecodeLineByte(std::uint8_t byte) {
   return f;
 }
 
+// The line as it stands: the function that asks has pumped it already.
 std::uint16_t FossilResident::StatusWord(HostLine& line) {
-  line.Pump();
   std::uint8_t ah = 0;
   if (line.ByteWaiting()) ah |= kStatusDataReady;
   if (line.ClearToSend()) ah |= kStatusRoomToSend | kStatusSendEmpty;
@@ -77,11 +77,13 @@ void FossilResident::Wait() {
 void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
   line_bytes_[port] = regs.al();
   line.ApplyFraming(DecodeLineByte(regs.al()));
+  line.Pump();
   regs.ax = StatusWord(line);
 }
 
 // Waits for room while the carrier is up, at most kSendWaitMs; a byte that finds no
-// room by then is dropped, and while the line stays blocked later bytes do not wait.
+// room by then is not sent (the timeout bit says so), and while the line stays blocked
+// later bytes answer at once: the caller does the waiting.
 void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   std::uint8_t byte = regs.al();
   line.Pump();
@@ -117,6 +119,7 @@ void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
 }
 
 void FossilResident::Status(HostLine& line, int, Registers& regs) {
+  line.Pump();
   regs.ax = StatusWord(line);
 }
 

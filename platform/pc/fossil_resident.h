@@ -28,17 +28,19 @@ constexpr std::uint8_t kStatusTimeout = 0x80;
 // Status in AL: modem status. Bit 3 is always set.
 constexpr std::uint8_t kStatusAlways = 0x08;
 constexpr std::uint8_t kStatusCarrier = 0x80;
-// How long "transmit with wait" waits for room before it drops the byte, and how long
-// "receive with wait" waits for a byte while the carrier is up.
-constexpr std::uint32_t kSendWaitMs = 2000;
+// How long "transmit with wait" waits for room before it answers with the timeout bit
+// and the byte not sent (the caller tries again), and how long "receive with wait" waits
+// for a byte while the carrier is up.
+constexpr std::uint32_t kSendWaitMs = 50;
 constexpr std::uint32_t kReceiveWaitMs = 60000;
 }  // namespace fossil
 
 class FossilResident {
  public:
-  using LineLookup = std::function<HostLine&(int port)>;
+  // The owner's table of the host lines of COM1..COM8, reached directly at every call.
+  using Lines = std::array<HostLine*, fossil::kPorts>;
 
-  FossilResident(dos::Clock& clock, LineLookup line) : clock_(clock), line_(std::move(line)) {}
+  FossilResident(dos::Clock& clock, const Lines& lines) : clock_(clock), lines_(lines) {}
   // Runs during the driver's own waits (the platform entry that moves host bytes).
   void SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 
@@ -70,10 +72,10 @@ class FossilResident {
   static const std::array<Function, fossil::kHighestFunction + 1>& Functions();
 
   dos::Clock& clock_;
-  LineLookup line_;
+  const Lines& lines_;
   std::function<void()> wait_hook_;
   std::array<std::uint8_t, fossil::kPorts> line_bytes_{};
-  std::array<bool, fossil::kPorts> send_stalled_{};  // a byte was dropped; don't wait again
+  std::array<bool, fossil::kPorts> send_stalled_{};  // a byte timed out; don't wait again
 };
 
 }  // namespace pc

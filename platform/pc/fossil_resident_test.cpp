@@ -12,9 +12,9 @@ struct Rig {
   dos::FakeClock clock;
   MemoryLine line;
   NullLine nothing;
-  FossilResident fossil{clock, [this](int port) -> HostLine& {
-                          return port == 1 ? static_cast<HostLine&>(line) : nothing;
-                        }};
+  FossilResident::Lines lines{&nothing, &line,    &nothing, &nothing,
+                              &nothing, &nothing, &nothing, &nothing};
+  FossilResident fossil{clock, lines};
   Registers Call(std::uint8_t ah, std::uint8_t al = 0, std::uint16_t dx = 1) {
     Registers r;
     r.set_ah(ah);

@@ -56,6 +56,14 @@ class HostLine {
 
   // A descriptor the idle wait can watch for input, or -1.
   virtual int PollDescriptor() const { return -1; }
+  // The host says the input descriptor is readable: the next pump reads it.
+  virtual void NoteReadable() {}
+  // A descriptor that must become writable before output held for the caller moves on,
+  // or -1 when nothing is held.
+  virtual int HeldOutputDescriptor() const { return -1; }
+  // Milliseconds until the line must be looked at though its descriptor says nothing
+  // (modem lines have no readiness event); below 0: never.
+  virtual double LookDueInMs() { return -1; }
 };
 
 // A port with nothing attached: no carrier, no data, no ring; output is dropped.

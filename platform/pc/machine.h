@@ -42,9 +42,16 @@ class Machine {
   // A platform entry: pending interrupts run, host bytes move.
   void Service();
   // A polling loop found nothing to do. After a short run of such passes the host
-  // waits on its inputs (costing nothing), at most 50 ms.
+  // waits on its inputs (costing nothing) until one has something or until the moment
+  // the kit named with ActWithinMs; a loop that named none waits at most 50 ms.
   void IdlePoll();
+  // The kit must act on its own within `ms` (the next minute its watch acts on): the
+  // next idle wait ends by then. The soonest moment named since the last wait counts.
+  void ActWithinMs(double ms);
   void DelayMs(std::uint32_t ms);
+  // A wait of at most `ms` for a loop that looks at a condition of its own (room on the
+  // line): it ends early when input comes (the idle waiter's wait), else it is a delay.
+  void WaitMs(std::uint32_t ms);
   dos::DateTime Now();
 
   void AttachWaiter(IdleWaiter* waiter) { waiter_ = waiter; }
@@ -61,10 +68,14 @@ class Machine {
  private:
   static constexpr int kSpinsBeforeWait = 8;
   static constexpr int kIdleWaitMs = 50;
+  static constexpr double kLongestIdleWaitMs = 60000;
+
+  int IdleWaitMs();
 
   dos::Clock& clock_;
   IdleWaiter* waiter_ = nullptr;
   int idle_spins_ = 0;
+  double act_by_ms_ = -1;  // on the clock's monotonic scale; below 0: nothing named
   std::function<bool()> caller_gone_;
   std::function<std::uint32_t()> free_memory_kb_;
 };

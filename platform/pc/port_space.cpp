@@ -6,32 +6,35 @@ namespace pc {
 
 void PortSpace::Map(std::uint16_t first, std::uint16_t count, PortDevice* device) {
   ranges_.insert(ranges_.begin(), Range{first, count, device});
+  Remapped();
 }
 
 void PortSpace::Unmap(PortDevice* device) {
   std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+  Remapped();
 }
 
-const PortSpace::Range* PortSpace::Find(std::uint16_t port) const {
+// The last hit may answer for its ports only while no other claim covers any of them.
+void PortSpace::Remapped() {
+  last_ = nullptr;
+  overlapping_ = false;
+  for (std::size_t i = 0; i < ranges_.size(); ++i) {
+    for (std::size_t j = i + 1; j < ranges_.size(); ++j) {
+      const Range& a = ranges_[i];
+      const Range& b = ranges_[j];
+      if (a.first < b.first + b.count && b.first < a.first + a.count) overlapping_ = true;
+    }
+  }
+}
+
+const PortSpace::Range* PortSpace::Search(std::uint16_t port) const {
   for (const Range& r : ranges_) {
-    if (port >= r.first && port - r.first < r.count) return &r;
+    if (port >= r.first && port - r.first < r.count) {
+      if (!overlapping_) last_ = &r;
+      return &r;
+    }
   }
   return nullptr;
-}
-
-std::uint8_t PortSpace::In(std::uint16_t port) {
-  if (hook_) hook_();
-  const Range* r = Find(port);
-  std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
-  if (trace_) trace_('i', port, value);
-  return value;
-}
-
-void PortSpace::Out(std::uint16_t port, std::uint8_t value) {
-  if (hook_) hook_();
-  if (const Range* r = Find(port))
-    r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
-  if (trace_) trace_('o', port, value);
 }
 
 std::uint8_t PortSpace::Peek(std::uint16_t port) const {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/pc/entry_hook.h"
+
 namespace pc {
 
 class PortDevice {
@@ -27,15 +29,27 @@ class PortSpace {
   void Map(std::uint16_t first, std::uint16_t count, PortDevice* device);
   void Unmap(PortDevice* device);
   // Runs at every access, before it (the platform entry).
-  void SetAccessHook(std::function<void()> hook) { hook_ = std::move(hook); }
+  void SetAccessHook(EntryHook hook) { hook_ = hook; }
 
   // Sees every access after it happened: 'i' or 'o', the port, the value.
   void SetTrace(std::function<void(char, std::uint16_t, std::uint8_t)> trace) {
     trace_ = std::move(trace);
   }
 
-  std::uint8_t In(std::uint16_t port);
-  void Out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In(std::uint16_t port) {
+    hook_();
+    const Range* r = Find(port);
+    std::uint8_t value =
+        r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
+    if (trace_) trace_('i', port, value);
+    return value;
+  }
+  void Out(std::uint16_t port, std::uint8_t value) {
+    hook_();
+    if (const Range* r = Find(port))
+      r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
+    if (trace_) trace_('o', port, value);
+  }
   std::uint8_t Peek(std::uint16_t port) const;
 
  private:
@@ -44,10 +58,18 @@ class PortSpace {
     std::uint16_t count;
     PortDevice* device;
   };
-  const Range* Find(std::uint16_t port) const;
+  const Range* Find(std::uint16_t port) const {
+    if (last_ && static_cast<std::uint16_t>(port - last_->first) < last_->count) return last_;
+    return Search(port);
+  }
+  const Range* Search(std::uint16_t port) const;
+  void Remapped();
 
   std::vector<Range> ranges_;
-  std::function<void()> hook_;
+  // A driver talks to one device for a while: the last range found is tried first.
+  mutable const Range* last_ = nullptr;
+  bool overlapping_ = false;
+  EntryHook hook_;
   std::function<void(char, std::uint16_t, std::uint8_t)> trace_;
 };
 

@@ -2,8 +2,18 @@
 
 namespace pc {
 
-SerialHardware::SerialHardware(dos::Clock& clock)
-    : fossil_(clock, [this](int port) -> HostLine& { return *lines_[port]; }) {
+void SerialHardware::ServiceEntry(void* self) {
+  static_cast<SerialHardware*>(self)->Service();
+}
+
+// STI takes the interrupts held back while they were off. The lines were pumped at the
+// last port access and are again at the next one; STI itself need not look at the host.
+void SerialHardware::HeldInterruptsEntry(void* self) {
+  auto* hw = static_cast<SerialHardware*>(self);
+  if (!hw->delivering_ && hw->pic_.Pending() != pic::kNoIrq) hw->DeliverInterrupts();
+}
+
+SerialHardware::SerialHardware(dos::Clock& clock) : fossil_(clock, lines_) {
   lines_.fill(&nothing_);
   ports_.Map(pic::kBasePort, Pic8259::kPortCount, &pic_);
   for (int i = 0; i < kComPorts; ++i) {
@@ -12,8 +22,8 @@ SerialHardware::SerialHardware(dos::Clock& clock)
     PresetAsBoardLeftIt(u);
     ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
   }
-  ports_.SetAccessHook([this] { Service(); });
-  cpu_.SetEnableHook([this] { Service(); });
+  ports_.SetAccessHook({&ServiceEntry, this});
+  cpu_.SetEnableHook({&HeldInterruptsEntry, this});
   fossil_.SetWaitHook([this] {
     PumpLines();
     FlushLines();
@@ -72,14 +82,6 @@ void SerialHardware::RouteIrq(int irq) {
   pic_.SetInput(irq, level);
 }
 
-void SerialHardware::PumpLines() {
-  for (int k = 0; k < attached_count_; ++k) {
-    int i = attached_[k];
-    lines_[i]->Pump();
-    uarts_[i].Pump();
-  }
-}
-
 std::uint64_t SerialHardware::ReceiveReads() const {
   std::uint64_t n = 0;
   for (int k = 0; k < attached_count_; ++k) n += uarts_[attached_[k]].receive_reads();
@@ -105,12 +107,6 @@ void SerialHardware::DeliverInterrupts() {
     if (ReceiveReads() == reads_before) break;
   }
   delivering_ = false;
-}
-
-void SerialHardware::Service() {
-  if (delivering_) return;
-  PumpLines();
-  if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
 }
 
 void SerialHardware::FlushLines() {

@@ -50,8 +50,12 @@ class SerialHardware {
   SerialHardware(const SerialHardware&) = delete;
   SerialHardware& operator=(const SerialHardware&) = delete;
 
-  // A platform entry: host bytes move, pending interrupts run.
-  void Service();
+  // A platform entry: host bytes move, pending interrupts run. At every port access.
+  void Service() {
+    if (delivering_) return;
+    PumpLines();
+    if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
+  }
   // Everything buffered for the callers goes to the host now (before a delay or a wait).
   void FlushLines();
 
@@ -81,9 +85,17 @@ class SerialHardware {
   FossilResident& fossil() { return fossil_; }
 
  private:
+  static void ServiceEntry(void* self);
+  static void HeldInterruptsEntry(void* self);
   void PresetAsBoardLeftIt(Uart8250& uart);
   void RouteIrq(int irq);
-  void PumpLines();
+  void PumpLines() {
+    for (int k = 0; k < attached_count_; ++k) {
+      int i = attached_[k];
+      lines_[i]->Pump();
+      uarts_[i].Pump();
+    }
+  }
   void DeliverInterrupts();
   std::uint64_t ReceiveReads() const;
 

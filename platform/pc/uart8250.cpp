@@ -29,17 +29,8 @@ void Uart8250::AttachLine(HostLine* line) {
   applied_ = LineFraming{0xFFFFFFFFu, 0, '?', 0};
 }
 
-// Bytes move from the line into the receive buffer only while the received-data interrupt
-// is enabled: a line served through the FOSSIL driver never loses a byte into an idle
-// UART, and the reads that clear the UART at the driver's open discard nothing the
-// caller typed ahead.
-void Uart8250::Pump() {
-  if (!(ier_ & kIerReceivedData)) return;
-  Receive();
-}
-
+// Only while the receive buffer is empty and the line has a byte.
 void Uart8250::Receive() {
-  if (rbr_full_ || !line_->ByteWaiting()) return;
   rbr_ = line_->TakeByte();
   rbr_full_ = true;
   UpdateInterrupt();
@@ -143,8 +134,11 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
         return;
       }
       line_->Transmit(value);
-      if (ier_ & kIerTransmitterEmpty) thre_pending_ = true;  // sent at once: empty again
-      UpdateInterrupt();
+      // Sent at once: empty again. The interrupt line moves only when that is news.
+      if ((ier_ & kIerTransmitterEmpty) && !thre_pending_) {
+        thre_pending_ = true;
+        UpdateInterrupt();
+      }
       return;
     case UartRegister::kInterruptEnable:
       if (Dlab()) {
@@ -174,6 +168,7 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
 void Uart8250::WriteModemControl(std::uint8_t value) {
   std::uint8_t old = mcr_;
   mcr_ = value & 0x1F;
+  if (mcr_ == old) return;  // the driver writes the same value before every byte it sends
   if ((old ^ mcr_) & kMcrDtr) line_->SetDtr((mcr_ & kMcrDtr) != 0);
   UpdateInterrupt();
 }

@@ -74,8 +74,12 @@ class Uart8250 : public PortDevice {
   bool interrupt_output() const { return irq_level_; }
 
   // Takes the next byte from the line into the receive buffer when that is empty and
-  // the receive interrupt is enabled.
-  void Pump();
+  // the receive interrupt is enabled. Only then: a line served through the FOSSIL driver
+  // never loses a byte into an idle UART, and the reads that clear the UART at the
+  // driver's open discard nothing the caller typed ahead. Runs at every platform entry.
+  void Pump() {
+    if ((ier_ & uart::kIerReceivedData) && !rbr_full_ && line_->ByteWaiting()) Receive();
+  }
   // Number of receive-buffer reads so far (the interrupt loop's measure of progress).
   std::uint64_t receive_reads() const { return receive_reads_; }
 

@@ -72,6 +72,10 @@ DOORKIT_LOCAL=none DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/none.dump \
   timeout 20 "$bin" < /dev/null &
 pid=$!
 sleep 0.3
+# A program that never asks for the sound device never maps the sound library.
+child=$(pgrep -P $pid) || fail "the program under timeout is not running"
+[ -r "/proc/$child/maps" ] || fail "no maps for $child"
+! grep -q libasound "/proc/$child/maps" || fail "DOORKIT_SOUND=none mapped the sound library"
 kill -TERM $pid
 rc=0
 wait $pid || rc=$?

@@ -72,11 +72,14 @@ kill -TERM "$(hosttry_pid)"
 expect_end term 2
 grep -q '^caller gone' "$work/term.dump" || fail "SIGTERM did not end through the program's path"
 
-# 4. SIGINT from outside (Ctrl-C itself is a key): the terminal is still put back.
-run int DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/int.dump
-kill -INT "$(hosttry_pid)"
-expect_end int 130
-[ -s "$work/int.dump" ] || fail "no dump after SIGINT"
+# 4. SIGINT and SIGQUIT from outside (Ctrl-C itself is a key): the caller is gone, as
+# with SIGTERM.
+for sig in INT QUIT; do
+  run "$sig" DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/$sig.dump
+  kill -"$sig" "$(hosttry_pid)"
+  expect_end "$sig" 2
+  grep -q '^caller gone' "$work/$sig.dump" || fail "SIG$sig did not end through the program's path"
+done
 
 # 5. Any other signal that ends the process puts the terminal back too.
 run usr1 DOORKIT_SOUND=none

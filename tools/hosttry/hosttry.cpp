@@ -3,7 +3,7 @@
 // its PC key bytes. Keys: q ends normally, x ends through a program exit (code 3), s
 // sounds a 440 Hz tone for 50 ms, l switches the lock lights, b rings the console bell,
 // e throws an exception that is no program exit, t calls std::terminate.
-// A caller gone (SIGHUP, SIGTERM) ends it with code 2.
+// A caller gone (SIGHUP, SIGTERM, SIGINT, SIGQUIT) ends it with code 2.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -18,6 +18,7 @@ namespace {
 class NoLines : public host::LineSetup {
  public:
   std::vector<int> PollDescriptors() const override { return {}; }
+  std::vector<pc::HostLine*> HostLines() const override { return {}; }
   bool UsesTerminal(const std::string&) const override { return false; }
 };
 

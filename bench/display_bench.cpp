@@ -1,0 +1,246 @@
+// A 218 KB ANSI display file sent to a caller on a socket, on the UART and the FOSSIL
+// paths: the whole output path (DisplayFile: @-codes, the local screen, the line) and the
+// file's bytes alone through ComSendText, each beside `cat` of the same file into a
+// socket, measured in the same run. The caller's bytes are checked against the record of
+// what the door has always sent for this file (length and FNV-1a hash).
+//   display_bench [ROUNDS] [--save DIR]   (DIR: the caller's bytes of each path written there)
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/comm/comm.h"
+#include "kit/files/display_file.h"
+#include "kit/testing/test_door.h"
+#include "platform/host/clock_host.h"
+#include "platform/host/line_fd.h"
+
+namespace {
+
+constexpr std::size_t kFileBytes = 218 * 1024;
+// The art the file is made of, in this order, repeated until the file is full.
+constexpr const char* kArt[] = {"ave-cl14.ans",     "drm-col1.ans",  "ep_logoff.ans",
+                                "ep_main_menu.ans", "ep_status.ans", "file.ans",
+                                "fseditor.ans",     "fshelp.ans",    "menutemp.ans"};
+
+struct Expected {
+  const char* what;
+  std::size_t bytes;
+  std::uint64_t fnv;
+};
+// What the caller has always received for this file on each path.
+constexpr Expected kRecorded[] = {
+    {"UART display", 223213, 0xdc4b2ab96f6b3f0bull},
+    {"FOSSIL display", 223213, 0x5c4fdfda1100f727ull},
+    {"UART bytes", 223232, 0xfa00f80bbb7bb8edull},
+    {"FOSSIL bytes", 223232, 0xfa00f80bbb7bb8edull},
+};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpu() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::uint64_t Fnv1a(const std::string& s) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+std::string MakeFile(const std::string& dir) {
+  std::string art;
+  for (const char* name : kArt) {
+    std::ifstream in(std::string(DOORKIT_ANSI_DATA) + "/" + name, std::ios::binary);
+    std::string piece(std::istreambuf_iterator<char>(in), {});
+    art +=
+        piece.substr(0, piece.find('\x1a'));  // a control-Z (and the record after it) ends a file
+  }
+  std::string file;
+  while (file.size() < kFileBytes) file += art;
+  file.resize(kFileBytes);
+  std::ofstream(dir + "/SHOW.ANS", std::ios::binary) << file;
+  return file;
+}
+
+// The caller's side: reads until the door's end of the socket is shut down.
+struct Caller {
+  explicit Caller(int fd) : fd(fd), thread([this] { Read(); }) {}
+  void Read() {
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    done = Now();
+  }
+  void Join() { thread.join(); }
+  int fd;
+  std::string got;
+  double done = 0;
+  std::thread thread;
+};
+
+struct Figures {
+  double wall_ms, cpu_ms;
+  std::string bytes;
+};
+
+struct Door : kit::testing::TestDoor {
+  Door(std::uint8_t kind, int fd) {
+    line = std::make_unique<host::FdLine>(fd, fd, host::FdLine::Ownership::kBorrowed);
+    machine.serial.AttachLine(1, line.get());
+    run.config.SetU8(kit::BoardConfig::kDriverKind, kind);
+    run.config.SetU8(kit::BoardConfig::kComPort, 1);
+    run.config.SetI32(kit::BoardConfig::kPortSpeed, 38400);
+    run.config.SetU8(kit::BoardConfig::kParity, 'N');
+    run.config.SetU8(kit::BoardConfig::kDataBits, 8);
+    run.config.SetU8(kit::BoardConfig::kStopBits, 1);
+    kit::OpenComm(run);
+  }
+  ~Door() {
+    kit::ComClose(run);
+    machine.serial.AttachLine(1, nullptr);
+  }
+  std::unique_ptr<host::FdLine> line;
+};
+
+template <typename Body>
+Figures Send(std::uint8_t kind, Body body) {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
+  Figures f{};
+  {
+    Door door(kind, fds[0]);
+    Caller caller(fds[1]);
+    double wall = Now(), cpu = ThreadCpu();
+    body(door.run);
+    door.machine.serial.FlushLines();
+    while (door.line->pending_output() > 0) door.machine.DelayMs(0);
+    f.cpu_ms = (ThreadCpu() - cpu) * 1000;
+    shutdown(fds[0], SHUT_WR);
+    caller.Join();
+    f.wall_ms = (caller.done - wall) * 1000;
+    f.bytes = std::move(caller.got);
+  }
+  close(fds[0]);
+  close(fds[1]);
+  return f;
+}
+
+Figures Cat(const std::string& path) {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
+  double wall = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[0], 1);
+    execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[0]);
+  Caller caller(fds[1]);
+  caller.Join();
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  close(fds[1]);
+  Figures f{};
+  f.wall_ms = (caller.done - wall) * 1000;
+  f.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  f.bytes = std::move(caller.got);
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 15;
+  std::string save_dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+      save_dir = argv[++i];
+    } else {
+      rounds = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  std::string dir = std::filesystem::temp_directory_path() / "doorkit-display-bench-XXXXXX";
+  if (!mkdtemp(dir.data())) return 1;
+  std::string file = MakeFile(dir);
+  std::string path = dir + "/SHOW.ANS";
+
+  auto display = [&](kit::DoorRun& run) {
+    run.state().PagingOn = false;
+    kit::DisplayFile(run, text::Str(path));
+  };
+  auto bytes = [&](kit::DoorRun& run) {
+    for (std::size_t at = 0; at < file.size(); at += text::Str::kCapacity)
+      kit::ComSendText(run, text::Str(file.substr(at, text::Str::kCapacity)));
+  };
+  struct Row {
+    const char* what;
+    std::vector<double> wall{}, cpu{};
+    std::string bytes{};
+  };
+  std::vector<Row> rows;
+  for (const char* what :
+       {"UART display", "FOSSIL display", "UART bytes", "FOSSIL bytes", "cat into a socket"})
+    rows.push_back(Row{what});
+  for (int r = 0; r < rounds; ++r) {
+    Figures f[] = {Send(2, display), Send(1, display), Send(2, bytes), Send(1, bytes), Cat(path)};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i].wall.push_back(f[i].wall_ms);
+      rows[i].cpu.push_back(f[i].cpu_ms);
+      rows[i].bytes = std::move(f[i].bytes);
+    }
+  }
+  double cat_ms = Median(rows.back().wall);
+  std::printf("%zu-byte ANSI file to a socket caller, medians of %d rounds\n", file.size(), rounds);
+  std::printf("%-20s %10s %10s %8s %9s  %s\n", "", "wall ms", "CPU ms", "x cat", "bytes",
+              "caller's bytes");
+  bool all_same = true;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    std::string check = "the file itself";
+    if (i < std::size(kRecorded)) {
+      const Expected& e = kRecorded[i];
+      bool same = row.bytes.size() == e.bytes && Fnv1a(row.bytes) == e.fnv;
+      all_same = all_same && same;
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "%s (fnv %016llx)", same ? "as recorded" : "DIFFERENT",
+                    static_cast<unsigned long long>(Fnv1a(row.bytes)));
+      check = buf;
+    } else if (row.bytes != file) {
+      check = "DIFFERENT from the file";
+    }
+    std::printf("%-20s %10.2f %10.2f %8.1f %9zu  %s\n", row.what, Median(row.wall), Median(row.cpu),
+                Median(row.wall) / cat_ms, row.bytes.size(), check.c_str());
+    if (!save_dir.empty()) {
+      std::string name = save_dir + "/" + row.what + ".bin";
+      std::replace(name.begin() + static_cast<long>(save_dir.size()) + 1, name.end(), ' ', '_');
+      std::ofstream(name, std::ios::binary) << row.bytes;
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return all_same ? 0 : 1;
+}
