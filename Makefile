@@ -53,3 +53,24 @@ install: programs
 
 clean:
 	rm -rf $(BUILD)
+
+# The sanitizer job: unit tests and whole-program checks on a build with the address and
+# undefined-behaviour sanitizers (build-asan). Every report fails the job: the sanitizers
+# write to files in build-asan/sanitizer-logs, which must stay empty.
+.PHONY: test-sanitizers
+SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-logs
+SANITIZER_ENV = ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1:halt_on_error=1
+test-sanitizers: deps
+	@[ -f build-asan/build.ninja ] || cmake --preset asan
+	cmake --build build-asan
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	$(SANITIZER_ENV) ctest --preset asan
+	$(SANITIZER_ENV) tests/e2e/run build-asan
+	@scripts/sanitizer-reports $(SANITIZER_LOGS)
+
+# A short fuzz pass: every target for FUZZ_SECONDS, FUZZ_JOBS of them at a time.
+.PHONY: fuzz-short
+FUZZ_SECONDS ?= 60
+fuzz-short: deps
+	fuzz/run.sh $(FUZZ_SECONDS)

@@ -18,6 +18,7 @@ constexpr std::uint32_t kToneSpreadHz = 300;
 constexpr std::uint32_t kToneMs = 150;
 constexpr int kFrames = 48;
 constexpr char kCross = '\xD7';  // the box-drawing cross of the PC set
+constexpr const char* kReasonLabel = "@X03ChAt REASON: ";
 
 bool SysopAvailable(const kit::DoorRun& run) {
   return run.info.U8(kit::DoorInfo::kSysopAvailable) == 1;
@@ -104,8 +105,11 @@ void AskChatReason(kit::DoorRun& run, PagerState& pager) {
   kit::GotoXY(run, 9, 9);
   kit::Print(run, "           @X02 PlEASE WAit PAGiNG @SYSOP@            ");
   kit::GotoXY(run, 16, 7);
-  pager.ChatReason = text::Str("@X03ChAt REASON: ") + pager.ChatReason;
-  kit::PrintLocal(run, pager.ChatReason);
+  pager.ChatReason = text::Str(kReasonLabel) + pager.ChatReason;
+  // The label's colour code is the pager's; the reason is the caller's and shown as typed.
+  const text::Str label(kReasonLabel);
+  kit::PrintLocal(run, label);
+  kit::PrintLocalTyped(run, pager.ChatReason.Copy(label.size() + 1, pager.ChatReason.size()));
   pager.PageRequested = true;
 }
 

@@ -400,6 +400,53 @@ TEST(Pager, TheReasonIsShownToTheSysopOnly) {
   EXPECT_EQ(rig.pager.ChatReason.str(), "@X03ChAt REASON: " + reason.substr(0, 28));
 }
 
+TEST(Pager, MarkupInTheReasonIsShownAsTypedAndNothingActs) {
+  const std::string cases[] = {"@CLS@",
+                               "@X4F",
+                               "@HANGUP@",
+                               "@PAUSE@",
+                               "a\x01"
+                               "b",
+                               "@X1Fred@CLS@"};
+  for (const std::string& reason : cases) {
+    SCOPED_TRACE(reason);
+    PagerRig rig;
+    EXPECT_EQ(rig.Run(reason + "\r"), 0);
+    // Echoed as typed, no prompt and no hang-up: the whole page follows.
+    EXPECT_EQ(rig.Wire(), TitleOnTheWire() + PromptOnTheWire() + reason + kLineEnd +
+                              PagingOnTheWire() + FramesOnTheWire(48) + ClosingOnTheWire() +
+                              Goto(1, 12));
+    EXPECT_EQ(rig.recorder.tones.size(), 48u);
+    EXPECT_EQ(rig.line.dtr_drops(), 0);
+    // The sysop's screen keeps the art and shows the reason in the label's colour.
+    EXPECT_EQ(rig.WindowRow(4), TrimRight(ArtRow(1)));
+    EXPECT_EQ(rig.WindowRow(7), Overlay(ArtRow(4), 16, "ChAt REASON: " + reason));
+    for (std::size_t column = 16; column < 16 + 13 + reason.size(); ++column)
+      EXPECT_EQ(rig.WindowAttr(static_cast<int>(column), 7), 0x03) << column;
+    EXPECT_EQ(rig.pager.ChatReason.str(), "@X03ChAt REASON: " + reason);
+  }
+}
+
+TEST(Pager, OnAMonochromeBoardTheCaptureHoldsTheLinesOnTheScreen) {
+  for (bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome);
+    PagerRig rig;
+    rig.config.SetBool(kit::BoardConfig::kMonochrome, monochrome);
+    rig.config.SetStr(kit::BoardConfig::kCaptureDir, 121, rig.board.dir());
+    rig.info.SetBool(kit::DoorInfo::kCaptureOn, true);
+    EXPECT_EQ(rig.Run("\r"), 0);
+    EXPECT_EQ(rig.door.machine.video.segment(), monochrome ? 0xB000 : 0xB800);
+    const std::vector<std::uint8_t> bytes = rig.board.Read("KORCAP.1");
+    const std::string capture(bytes.begin(), bytes.end());
+    for (int n = 1; n <= 8; ++n) {
+      std::string row = ArtRow(n);
+      row.resize(80, ' ');
+      EXPECT_NE(capture.find(row + "\r\n"), std::string::npos) << n;
+    }
+    EXPECT_EQ(capture.find('\0'), std::string::npos);
+  }
+}
+
 TEST(Pager, FortyEightTonesOf150MsBetween100And399Hz) {
   PagerRig rig;
   rig.Run("page\r");

@@ -14,8 +14,9 @@ constexpr std::uint8_t kUartKind = 2;
 
 // A local node (speed 0) or an unknown driver kind has no line: every operation is a
 // no-op and every query answers false. So has the UART path on a port outside the
-// standard table without overrides: there is no UART to program, and an address nobody
-// answers at would read as a carrier that never drops.
+// standard table, with overrides or without: the machine has a card (and a line) for
+// COM1 to COM8 only, and an address nobody answers at would read as a carrier that never
+// drops, so the watch would never see the caller go.
 Driver Which(const DoorRun& run) {
   if (run.config.PortSpeed() == 0) return Driver::kNone;
   switch (run.config.DriverKind()) {
@@ -23,8 +24,7 @@ Driver Which(const DoorRun& run) {
       return Driver::kFossil;
     case kUartKind: {
       std::uint8_t port = run.config.ComPort();
-      bool known = (port >= 1 && port <= 8) || run.config.UartIrq() != 0;
-      return known ? Driver::kUart : Driver::kNone;
+      return port >= 1 && port <= 8 ? Driver::kUart : Driver::kNone;
     }
     default:
       return Driver::kNone;

@@ -55,6 +55,21 @@ TEST(ComOpen, UartPortOutsideTheTableWithoutOverridesHasNoLine) {
   }
 }
 
+TEST(ComOpen, UartPortOutsideTheTableWithOverridesHasNoLine) {
+  for (std::uint8_t port : {0, 9, 200}) {
+    SerialDoor door(SerialDoorOptions{.driver_kind = kUartDriver, .port = port, .open = false});
+    door.run.config.SetU8(BoardConfig::kUartIrq, 5);
+    door.run.config.SetStr(BoardConfig::kUartBase, 5, "672");  // 2A0h: no card answers there
+    door.run.config.SetStr(BoardConfig::kUartVector, 3, "13");
+    OpenComm(door.run);
+    EXPECT_FALSE(door.run.uart.open) << int(port);
+    EXPECT_FALSE(ComCarrier(door.run)) << int(port);
+    ComSendText(door.run, "x");
+    EXPECT_EQ(door.machine.serial.pic().mask(), pc::pic::kBiosMask);
+    EXPECT_FALSE(door.machine.serial.vectors().Get(13)) << int(port);
+  }
+}
+
 TEST(ComSendLine, EmptyTextIsLfCrOnTheUartPath) {
   SerialDoor door(kUartDriver, 38400);
   ComSendLine(door.run, "");

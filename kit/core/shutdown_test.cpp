@@ -7,6 +7,7 @@
 #include "kit/core/startup.h"
 #include "kit/testing/screen_text.h"
 #include "kit/testing/test_door.h"
+#include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
 
 namespace kit {
@@ -147,6 +148,19 @@ TEST_F(LocalShutdown, SavedScreenIsReleased) {
   door.run.SavedScreen = std::make_unique<std::vector<std::uint8_t>>(4000);
   CloseExitCode(0, "Lost carrier", true);
   EXPECT_EQ(door.run.SavedScreen, nullptr);
+}
+
+TEST_F(LocalShutdown, RunTimeErrorLeavesTheLastNodeStatusWhole) {
+  WriteNodeStatus(door.run, 29, "");
+  const auto before = board.Read("NODE.1");
+  try {
+    dos::RunTimeError(door.dos, dos::kDiskWriteError, "C:\\KORCAP.1");
+    ADD_FAILURE() << "RunTimeError returned";
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.code, 101);
+  }
+  EXPECT_EQ(board.Read("NODE.1"), before);
+  EXPECT_EQ(Written().Status(), 29);
 }
 
 TEST_F(LocalShutdown, DoorDoneReleasesAndLeavesScreenAndNodeStatusAlone) {

@@ -15,6 +15,7 @@
 #include "kit/sysop/status_bar.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
+#include "platform/dos/replace_file.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -68,8 +69,11 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   return true;
 }
 
+// The emulated PC has the adapter the configuration names: with the monochrome flag its
+// text memory is at B000h, where the screen save and the capture then look for it.
 void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
   ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
+  run.machine.video.SetMonochrome(run.config.Monochrome());
 }
 
 // Answers whether a caller record was read.
@@ -182,12 +186,10 @@ void WriteNodeStatus(DoorRun& run, std::uint8_t status, const text::Str& s) {
   record.SetI32(N::kConference, info.Conference());
   record.SetU8(N::kPass105, info.U8(DoorInfo::kPass1119));
 
-  // Errors are ignored: the board simply sees the node status it last could read.
+  // Written whole or not at all, errors ignored: the board reads either the new status or
+  // the one before, never a torn or empty file.
   const text::Str path = run.config.SystemDir() + "\\NODE." + Decimal(run.NodeNumber);
-  dos::RecordFile file;
-  if (file.Rewrite(run.dos, path.view(), N::kSize) != dos::kOk) return;
-  file.Write(record.bytes());
-  file.Close();
+  dos::ReplaceFile(run.dos, path.view(), record.bytes());
 }
 
 bool FileExists(DoorRun& run, const text::Str& path) {

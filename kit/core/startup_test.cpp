@@ -417,6 +417,15 @@ TEST_F(NodeStatusFile, LongTextsAreCutAndASecondWriteReplacesTheFile) {
   EXPECT_EQ(n.U8(NodeStatus::kText + 1), 0);
 }
 
+TEST_F(NodeStatusFile, AWriteThatCannotBeCompletedLeavesTheStatusBefore) {
+  WriteNodeStatus(door.run, 29, "");
+  const auto before = board.Read("NODE.1");
+  door.run.dos.sync_file = [](std::FILE*) { return false; };  // the disk is full
+  WriteNodeStatus(door.run, 6, "");
+  EXPECT_EQ(board.Read("NODE.1"), before);
+  EXPECT_EQ(Written().Status(), 29);
+}
+
 TEST_F(NodeStatusFile, UnwritableDirectoryIsIgnored) {
   door.run.config.SetStr(BoardConfig::kSystemDir, 255, board.dir() + "/missing");
   WriteNodeStatus(door.run, 29, "");

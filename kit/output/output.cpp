@@ -118,6 +118,18 @@ void PrintLocal(DoorRun& run, const text::Str& s) {
   }
 }
 
+// Through the ANSI emulator like Print's expansion, so a colour code printed just before
+// colours the text.
+void PrintTyped(DoorRun& run, const text::Str& s) {
+  EchoLocal(run, s);
+  if (HasCarriageReturn(s)) CaptureLine(run);
+  if (!run.info.LocalOnly()) ComSendText(run, s);
+}
+
+void PrintLocalTyped(DoorRun& run, const text::Str& s) {
+  run.machine.console.Write(s.view());
+}
+
 void EchoLocal(DoorRun& run, const text::Str& s) {
   for (unsigned char c : s.view()) AnsiPutChar(run, c);
 }

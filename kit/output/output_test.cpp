@@ -275,6 +275,25 @@ TEST_F(WireOutputTest, LineEndsAndPlainText) {
   EXPECT_EQ(Screen(2), "@USERNAME@x");
 }
 
+TEST_F(WireOutputTest, TypedTextIsSentAndShownAsItStands) {
+  Print(run(), "@X1F");
+  PrintTyped(run(), "@CLS@@X4F@USERNAME@:A3\x01!");
+  EXPECT_EQ(door_.TakeWire(), kEsc + "[1;37;44m" + "@CLS@@X4F@USERNAME@:A3\x01!");
+  EXPECT_EQ(Screen(1), "@CLS@@X4F@USERNAME@:A3\x01!");
+  EXPECT_EQ(door_.machine.video.Attr(1, 1), 0x1F);  // in the colour printed before it
+  EXPECT_EQ(door_.machine.video.Attr(24, 1), 0x1F);
+  EXPECT_EQ(door_.machine.keyboard.buffered(), 0u);
+}
+
+TEST_F(WireOutputTest, TypedTextOnTheLocalScreenOnlyKeepsPrintLocalsColours) {
+  PrintLocal(run(), "@X03label ");
+  PrintLocalTyped(run(), "@CLS@@X4Fx\x01");
+  EXPECT_EQ(door_.TakeWire(), "");
+  EXPECT_EQ(Screen(1), "label @CLS@@X4Fx\x01");
+  for (int column = 1; column <= 17; ++column)
+    EXPECT_EQ(door_.machine.video.Attr(column, 1), 0x03) << column;
+}
+
 TEST_F(WireOutputTest, CursorSequences) {
   GotoXY(run(), 10, 5);
   EXPECT_EQ(door_.TakeWire(), kEsc + "[5;10H");

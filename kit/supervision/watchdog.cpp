@@ -21,6 +21,11 @@ namespace {
 
 constexpr std::uint8_t kIncomingCallPage = 16;
 constexpr int kAlertPasses = 10;
+// On the PC each pass cost real time (the BIOS calls, the keyboard's light commands), and
+// the key loop ran the watch again at once: the tone sounded and the border and lights
+// flashed for as long as the ring lasted. A pass here lasts this long, so the border
+// visibly flashes, the light visibly runs and the tone is on throughout the burst.
+constexpr std::uint32_t kAlertPassMs = 50;
 constexpr std::uint16_t kAlertToneHz = 100;
 constexpr std::uint8_t kBorderFlash = 255;
 constexpr std::int32_t kWarningSeconds = 180;
@@ -94,7 +99,9 @@ void FlashAlert(DoorRun& run) {
     SetBorderColor(run, pass % 2 == 0 ? kBorderFlash : 0);
     if (run.config.AlertTone()) run.machine.speaker.Sound(kAlertToneHz);
     AlertLights(run, pass);
-    bool key_waiting = run.machine.keyboard.KeyPressed();
+    run.machine.DelayMs(kAlertPassMs);
+    // A key, or the host's word that the caller is gone, ends the burst after this pass.
+    bool key_waiting = run.machine.keyboard.KeyPressed() || run.machine.CallerGone();
     run.machine.speaker.NoSound();
     if (key_waiting) break;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/comm/comm.h"
 #include "kit/input/wait_testing.h"
 #include "kit/supervision/events.h"
 #include "kit/supervision/watchdog.h"
@@ -61,6 +62,18 @@ INSTANTIATE_TEST_SUITE_P(Nodes, CarrierWatch,
                                            CarrierCase{38400, false, true, false},
                                            CarrierCase{38400, true, false, false},
                                            CarrierCase{0, false, false, false}));
+
+TEST(PortOutsideTheComTable, EndsAtOnceThroughLostCarrier) {
+  kit::testing::SerialDoor door(
+      {.driver_kind = kit::testing::kUartDriver, .port = 9, .open = false});
+  door.run.config.SetU8(BoardConfig::kUartIrq, 5);
+  door.run.config.SetStr(BoardConfig::kUartBase, 5, "672");
+  door.run.config.SetStr(BoardConfig::kUartVector, 3, "13");
+  OpenComm(door.run);
+  testing::GiveTime(door.run, 3600);
+  EXPECT_EQ(ExitCodeOf([&] { Watchdog(door.run); }), 0);
+  EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);
+}
 
 // What the alert did on each pass, seen when its tone stops at the end of the pass. A key
 // can be made to arrive while the tone of a chosen pass sounds.
@@ -118,6 +131,50 @@ TEST_F(AlertTest, AKeyEndsTheBurstAfterTheCurrentPass) {
   EXPECT_EQ(door.machine.keyboard.flags(), 0x03);
   EXPECT_EQ(door.machine.video.border(), 0);
   EXPECT_TRUE(Watchdog(door.run));
+}
+
+// When each tone of the alert started and stopped, on the door's clock.
+struct ToneTimes : pc::SoundSink {
+  explicit ToneTimes(dos::Clock& c) : clock(c) {}
+  void ToneOn(unsigned) override { on.push_back(clock.MonotonicMs()); }
+  void ToneOff() override { off.push_back(clock.MonotonicMs()); }
+  dos::Clock& clock;
+  std::vector<double> on, off;
+};
+
+TEST_F(AlertTest, EachPassTakesRealTimeWithTheToneOn) {
+  ToneTimes times{door.clock};
+  door.machine.speaker.AttachSink(&times);
+  const double start = door.clock.MonotonicMs();
+  Watchdog(door.run);
+  ASSERT_EQ(times.on.size(), 10u);
+  ASSERT_EQ(times.off.size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(times.off[i] - times.on[i], 50) << i;
+    if (i > 0) {
+      EXPECT_EQ(times.on[i], times.off[i - 1]) << i;  // no gap between passes
+    }
+  }
+  EXPECT_EQ(door.clock.MonotonicMs() - start, 500);
+}
+
+TEST_F(AlertTest, TheAlertLastsAsLongAsTheRing) {
+  ToneTimes times{door.clock};
+  door.machine.speaker.AttachSink(&times);
+  // A ring of three seconds while the key loop keeps running the watch.
+  const double ring_end = door.clock.MonotonicMs() + 3000;
+  door.line.SetPumpHook([&] { door.line.SetRing(door.clock.MonotonicMs() < ring_end); });
+  int watch_passes = 0;
+  while (door.clock.MonotonicMs() < ring_end + 1000 && watch_passes < 1000) {
+    Watchdog(door.run);
+    ++watch_passes;
+  }
+  double sounding = 0;
+  for (std::size_t i = 0; i < times.off.size(); ++i) sounding += times.off[i] - times.on[i];
+  EXPECT_GE(sounding, 3000);
+  EXPECT_LT(sounding, 3000 + 500);  // a burst begun in the ring ends within its 500 ms
+  EXPECT_EQ(door.machine.keyboard.flags(), 0x03);
+  EXPECT_EQ(door.machine.video.border(), 0);
 }
 
 TEST_F(AlertTest, WithoutFlashThePageStillShowsAndLightsGoOff) {

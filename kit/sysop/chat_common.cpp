@@ -3,6 +3,7 @@
 #include "kit/comm/comm.h"
 #include "kit/core/string_table.h"
 #include "kit/input/input.h"
+#include "kit/output/output.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -17,6 +18,11 @@ constexpr std::uint8_t kFirstLanguage = 1, kLastLanguage = 5;
 text::Str ChatColourPrefix(DoorRun& run, ChatSide side) {
   std::int16_t entry = side == ChatSide::kSysop ? kSysopColourEntry : kCallerColourEntry;
   return text::ExtractWord(GetStr(run, entry), 1);
+}
+
+void PrintChatText(DoorRun& run, const text::Str& prefix, const text::Str& typed) {
+  Print(run, prefix);
+  PrintTyped(run, typed);
 }
 
 text::Str ChatTextDir(DoorRun& run) {

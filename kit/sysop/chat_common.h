@@ -1,5 +1,5 @@
-// Pieces both chats share: who typed last, the colour of that side, and the text
-// directory the chat screens come from.
+// Pieces both chats share: who typed last, the colour of that side, what a side typed
+// shown in it, and the text directory the chat screens come from.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,10 @@ enum class ChatSide { kSysop, kCaller };
 
 // The first word of string-table entry 10 (sysop) or 11 (caller): a colour code.
 text::Str ChatColourPrefix(DoorRun& run, ChatSide side);
+
+// What a side typed, in that side's colour: the colour prefix goes through Print, the
+// typed text is shown as it stands, so nothing either side types is read as a code.
+void PrintChatText(DoorRun& run, const text::Str& prefix, const text::Str& typed);
 
 // The text directory of the caller's language; a language index outside 1 to 5 is set
 // to 1 in the door record first.

@@ -67,7 +67,7 @@ void WrapLine(DoorRun& run, LineChatState& chat) {
     text::Str word = chat.line.Copy(last_blank + 2, chat.line.size());
     EraseBack(run, static_cast<std::uint8_t>(word.size()));
     PrintLn(run, "");
-    Print(run, word);
+    PrintTyped(run, word);
     chat.line = word;
   } else {
     PrintLn(run, "");
@@ -114,7 +114,7 @@ void HandleChar(DoorRun& run, LineChatState& chat, std::uint8_t ch) {
     PrintLn(run, "");
     chat.line.clear();
   } else {
-    Print(run, chat.prefix + static_cast<char>(ch));
+    PrintChatText(run, chat.prefix, text::Str::Of(static_cast<char>(ch)));
     chat.line += static_cast<char>(ch);
     Substitute(run, chat);
   }

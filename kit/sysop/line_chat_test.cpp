@@ -319,6 +319,33 @@ TEST_F(LineChatWireTest, CallersOtherControlKeysTypeNothing) {
   EXPECT_EQ(door.Wire(), Typed(kCallerColour, "ab"));
 }
 
+TEST_F(LineChatWireTest, AWordTheWrapCarriesIsShownAsTheCallerTypedIt) {
+  struct Case {
+    std::string typed;    // the caller's last word
+    std::string carried;  // what the line holds of it
+  };
+  const Case cases[] = {{"@CLS@", "@CLS@"},         {"@X4F", "@X4F"},
+                        {"@HANGUP@", "@HANGUP@"},   {"@PAUSE@", "@PAUSE@"},
+                        {"@X1F:A5\x01", "@X1F:A5"}, {"x\x01y", "xy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carried);
+    testing::SerialDoor door;
+    ChatBoard board{door};
+    PacedKeys keys{door.machine.keyboard};
+    keys.SetGate([&] { return !ComCharReady(door.run); });
+    const std::string filler(77 - c.carried.size(), 'a');
+    keys.Caller(filler + " " + c.typed + "z", [&](std::string_view b) { door.Feed(b); });
+    keys.Key(kEsc);
+    LineChat(door.run, 1);
+    EXPECT_EQ(door.Wire(), Typed(kCallerColour, filler + " " + c.carried) +
+                               Erased(static_cast<int>(c.carried.size())) + kLineEnd + c.carried +
+                               Typed(kCallerColour, "z"));
+    EXPECT_EQ(ScreenRows(door.machine.video, 1, 3), filler + "\n" + c.carried + "z\n\n");
+    EXPECT_EQ(door.line.dtr_drops(), 0);
+    EXPECT_TRUE(keys.empty());
+  }
+}
+
 TEST_F(LineChatWireTest, CallersKeyWinsOverTheSysopsInTheSamePass) {
   // Both keys wait when a pass starts: the sysop's reader takes the sysop's key, the
   // caller's first byte replaces it, and no byte of the caller's is lost.

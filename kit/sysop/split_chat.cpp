@@ -58,9 +58,9 @@ void ScrollHalf(DoorRun& run, SplitHalf& half, const text::Str& prefix) {
     Print(run, text::Str::Repeat(' ', kHalfWidth));
   }
   GotoXY(run, kFirstColumn, half.first_row);
-  Print(run, prefix + half.previous);
+  PrintChatText(run, prefix, half.previous);
   GotoXY(run, kFirstColumn, half.first_row + 1);
-  Print(run, prefix + half.current);
+  PrintChatText(run, prefix, half.current);
   half.column = kFirstColumn;
   half.row = half.first_row + 2;
 }
@@ -80,7 +80,7 @@ void WrapHalf(DoorRun& run, SplitHalf& half, const text::Str& prefix, std::uint8
   half.previous = half.current;
   half.current = word;
   GotoXY(run, half.column, half.row);
-  Print(run, prefix + word);
+  PrintChatText(run, prefix, word);
   half.column = static_cast<std::uint8_t>(word.size() + kFirstColumn);
 }
 
@@ -104,7 +104,7 @@ void HandleChar(DoorRun& run, SplitHalf& half, const text::Str& prefix, std::uin
   GotoXY(run, half.column, half.row);
   ++half.column;
   half.current += static_cast<char>(ch);
-  Print(run, prefix + static_cast<char>(ch));
+  PrintChatText(run, prefix, text::Str::Of(static_cast<char>(ch)));
 }
 
 void ShowFrame(DoorRun& run) {

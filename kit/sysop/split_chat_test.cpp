@@ -268,6 +268,27 @@ TEST_F(SplitChatWireTest, WrapCarriesTheLastWordOnTheWire) {
                        Typed(kSysopColour, 7, 3, "x"));
 }
 
+// Markup in a word the caller's wrap carries: shown as typed, nothing acted on.
+class SplitChatCarriedMarkup : public SplitChatWireTest,
+                               public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SplitChatCarriedMarkup, IsShownAsTheCallerTypedIt) {
+  const std::string& word = GetParam();
+  SkipStart();
+  const std::string filler(76 - word.size(), 'a');
+  Caller(filler + " " + word + "z");
+  ChatAndLook();
+  const std::string left = kEscape + "[" + std::to_string(word.size()) + "D";
+  EXPECT_EQ(typed, Typed(kCallerColour, 2, 12, filler + " " + word) + At(79, 12) + left +
+                       std::string(word.size(), ' ') + left + At(2, 13) + kCallerColour + word +
+                       Typed(kCallerColour, 2 + static_cast<int>(word.size()), 13, "z"));
+  EXPECT_EQ(RowOf(seen, 13), " " + word + "z");
+  EXPECT_EQ(door.line.dtr_drops(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, SplitChatCarriedMarkup,
+                         ::testing::Values("@CLS@", "@X4F", "@HANGUP@", "@PAUSE@", "@X1F:A5"));
+
 TEST_F(SplitChatWireTest, BackspaceAtColumnTwoSendsNothing) {
   SkipStart();
   keys.Key(kBs).Type("a").Key(kBs);
@@ -310,6 +331,18 @@ TEST_F(SplitChatWireTest, CallersHalfScrollsAfterItsTenthRow) {
   for (int row = 12; row <= 21; ++row) rows += RowOf(seen, row) + "\n";
   EXPECT_EQ(rows, " C9\n C10\n z\n\n\n\n\n\n\n\n");
   EXPECT_EQ(RowOf(seen, 22), std::string(59, ' ') + "Carol Caller");
+}
+
+TEST_F(SplitChatWireTest, LinesTheScrollShowsAgainAreShownAsTyped) {
+  for (int i = 1; i <= 8; ++i) Caller("C" + std::to_string(i) + "\r");
+  Caller("@CLS@\r@HANGUP@\r");
+  Caller("z");
+  ChatAndLook();
+  std::string rows;
+  for (int row = 12; row <= 14; ++row) rows += RowOf(seen, row) + "\n";
+  EXPECT_EQ(rows, " @CLS@\n @HANGUP@\n z\n");
+  EXPECT_EQ(RowOf(seen, 22), std::string(59, ' ') + "Carol Caller");
+  EXPECT_EQ(door.line.dtr_drops(), 0);
 }
 
 TEST_F(SplitChatWireTest, ScrollBlanksTheHalfOnTheWire) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace dos {
+
+// The host's step that puts what was written to a file on the disk; false when it could
+// not (a full file system reports here at the latest).
+using SyncFile = std::function<bool(std::FILE*)>;
 
 class Dos {
  public:
@@ -35,6 +40,8 @@ class Dos {
   std::function<void(std::string_view)> console_line;
   // Told the node number once start-up knows it (from the command line or the drop file).
   std::function<void(int)> node_known;
+  // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
+  SyncFile sync_file;
   // Starts the sysop's page command, where the host has one, for the page that begins now:
   // the node, the caller's name and the reason, in code page 437. Returns at once.
   std::function<void(std::uint8_t node, std::string_view caller, std::string_view reason)>

@@ -13,23 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The DOS number for a host error while opening or creating a file.
-int OpenError(int host_errno) {
-  switch (host_errno) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    default:
-      return kAccessDenied;
-  }
-}
-
 bool ReadOnlyRefusal(int host_errno) {
   return host_errno == EACCES || host_errno == EPERM || host_errno == EROFS;
 }
@@ -54,6 +37,22 @@ int ResolveForOpen(const Dos& dos, std::string_view dos_path, std::string& host)
 }
 
 }  // namespace
+
+int OpenError(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return kAccessDenied;
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 // RecordFile

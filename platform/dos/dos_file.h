@@ -27,6 +27,8 @@ enum DosError : int {
   kFileNotOpen = 103,
 };
 const char* ErrorMeaning(int code);
+// The DOS number for a host error (errno) while opening or creating a file.
+int OpenError(int host_errno);
 
 struct ResolvedPath {
   std::string host;  // the host path, or empty on error

@@ -41,6 +41,18 @@ struct SplitPath {
   int error = kOk;
 };
 
+// On a mapped drive "." and ".." are taken as DOS takes them: ".." leaves the directory
+// before it and stops at the drive's root, so no path climbs out of the drive's directory.
+void AddPart(SplitPath& s, std::string part) {
+  if (part.empty()) return;
+  if (s.mapped && part == ".") return;
+  if (s.mapped && part == "..") {
+    if (!s.parts.empty()) s.parts.pop_back();
+    return;
+  }
+  s.parts.push_back(std::move(part));
+}
+
 SplitPath Split(const Dos& dos, std::string_view path) {
   SplitPath s;
   if (path.size() >= 2 && path[1] == ':' && Upper(path[0]) >= 'A' && Upper(path[0]) <= 'Z') {
@@ -59,13 +71,13 @@ SplitPath Split(const Dos& dos, std::string_view path) {
   std::string part;
   for (char c : path) {
     if (c == '\\' || c == '/') {
-      if (!part.empty()) s.parts.push_back(std::move(part));
+      AddPart(s, std::move(part));
       part.clear();
     } else {
       part += c;
     }
   }
-  if (!part.empty()) s.parts.push_back(std::move(part));
+  AddPart(s, std::move(part));
   return s;
 }
 

@@ -51,6 +51,29 @@ TEST_F(DosPath, MapsDrivesAndMatchesCaseOfExistingNames) {
   }
 }
 
+TEST_F(DosPath, DotDotStopsAtTheDrivesRoot) {
+  tmp.Write("outside", "o");
+  struct Case {
+    std::string dos_path;
+    std::string host;
+  } cases[] = {
+      {"C:\\..\\outside", tmp / "bbs/outside"},
+      {"C:\\..\\..\\..\\CONFIG.1", tmp / "bbs/CONFIG.1"},
+      {"C:..\\CONFIG.1", tmp / "bbs/CONFIG.1"},
+      {"C:\\WORK\\..\\..\\CONFIG.1", tmp / "bbs/CONFIG.1"},
+      {"C:\\WORK\\..\\WORK\\.\\LOG1.TXT", tmp / "bbs/Work/Log1.txt"},
+      {"C:\\..", tmp / "bbs"},
+      {"C:\\WORK\\.", tmp / "bbs/Work"},
+  };
+  for (const Case& c : cases) {
+    ResolvedPath r = ResolvePath(dos, c.dos_path);
+    EXPECT_EQ(r.error, kOk) << c.dos_path;
+    EXPECT_EQ(r.host, c.host) << c.dos_path;
+  }
+  EXPECT_FALSE(FileExists(dos, "C:\\..\\outside"));
+  EXPECT_TRUE(FileExists(dos, "C:\\..\\CONFIG.1"));
+}
+
 TEST_F(DosPath, MissingDirectoryOrUnmappedDriveIsPathNotFound) {
   tmp.MakeDir("gone-root");
   dos.drives['G'] = tmp / "no-such-dir";

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
@@ -13,6 +15,7 @@
 #include "platform/host/console_path.h"
 #include "platform/host/console_probe.h"
 #include "platform/host/console_server.h"
+#include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/host_signals.h"
@@ -37,6 +40,9 @@ namespace {
 
 constexpr const char* kTtyPath = "/dev/tty";
 constexpr double kKeysFileLookMs = 50;
+// A terminal whose mode another program changed under the door gives no readiness event:
+// a waiting door looks at it once a second.
+constexpr double kTerminalModeLookMs = 1000;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -105,6 +111,7 @@ class Session {
   void WireConsole();
   void RefreshNow();
   void WriteDump(bool report);
+  void ReportSoundFile(const std::string& line);
 
   HostSettings settings_;
   std::unique_ptr<LineSetup> lines_;
@@ -120,6 +127,7 @@ class Session {
   bool wired_ = false;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
+  std::vector<std::string> held_reports_;  // for standard error once the terminal is back
 };
 
 Session* active = nullptr;
@@ -202,10 +210,15 @@ void Session::OpenLocal() {
 void Session::OpenSoundFile() {
   std::string error;
   const std::string& path = settings_.sound.path;
+  auto report = [this](const std::string& line) { ReportSoundFile(line); };
   if (settings_.sound.kind == SoundSetting::Kind::kWav) {
-    sound_ = SoundWav::Open(path, ProcessMonotonicMs, error);
+    auto wav = SoundWav::Open(path, ProcessMonotonicMs, error);
+    if (wav) wav->SetFailureReport(report);
+    sound_ = std::move(wav);
   } else if (settings_.sound.kind == SoundSetting::Kind::kLog) {
-    sound_ = SoundLog::Open(path, ProcessMonotonicMs, error);
+    auto log = SoundLog::Open(path, ProcessMonotonicMs, error);
+    if (log) log->SetFailureReport(report);
+    sound_ = std::move(log);
   } else {
     return;
   }
@@ -242,6 +255,17 @@ void Session::StartConsole(int node) {
   if (wired_) WireConsole();
 }
 
+// While the local screen is drawn on the terminal that standard error also reaches, a
+// line there would tear the sysop's screen: it waits until the terminal is restored.
+void Session::ReportSoundFile(const std::string& line) {
+  if (tty_ && !finished_ && isatty(STDERR_FILENO)) {
+    held_reports_.push_back(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 // The terminal is the sysop's only when it is not the caller's line.
 void Session::ChooseLocal() {
   if (tty_device_ && lines_ && lines_->UsesTerminal(tty_device_->DeviceName(kTtyPath))) {
@@ -257,7 +281,7 @@ void Session::ChooseSound() {
   auto bell = [this]() -> std::unique_ptr<pc::SoundSink> {
     if (!tty_) return nullptr;  // a bell needs the sysop's terminal
     LocalTty* tty = tty_.get();
-    return std::make_unique<SoundBell>([tty] { tty->Bell(); });
+    return std::make_unique<SoundBell>([tty] { tty->Bell(); }, ProcessMonotonicMs);
   };
   switch (settings_.sound.kind) {
     case SoundSetting::Kind::kAuto:
@@ -295,6 +319,7 @@ void Session::Wire() {
   WireWaits();
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.sync_file = SyncFileToDisk;
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
                                                              std::string_view caller,
@@ -327,7 +352,12 @@ void Session::WireSound() {
 void Session::WireWaits() {
   if (tty_) {
     LocalTty* tty = tty_.get();
-    waiter_.AddInput({tty->fd(), [tty] { tty->Drain(); }, [tty] { return tty->TimeoutLeftMs(); }});
+    waiter_.AddInput(
+        {tty->fd(), [tty] { tty->Drain(); },
+         [tty] {
+           return std::optional<double>(
+               std::min(tty->TimeoutLeftMs().value_or(kTerminalModeLookMs), kTerminalModeLookMs));
+         }});
   }
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
@@ -380,6 +410,8 @@ void Session::Finish() {
   finished_ = true;
   if (tty_) tty_->Finish();
   if (console_) console_->Finish();
+  for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/send_hold.h"
 #include "kit/comm/uart_driver.h"
 #include "kit/input/wait_testing.h"
 #include "kit/testing/serial_door.h"
@@ -34,14 +35,25 @@ struct DoorOnSocket {
     door.machine.serial.AttachLine(1, &line);
     kit::OpenComm(door.run);
   }
-  // Reads until `want` bytes came, the carrier went, or `wait_ms` of real time passed.
-  std::string Receive(std::size_t want, int wait_ms = 20000) {
+  // Reads until `want` bytes came, the carrier went, or no byte came for `stall_ms` of
+  // real time. Judged on progress, not on a deadline: a slow build (sanitizers, a loaded
+  // machine) takes longer but still gets every byte.
+  std::string Receive(std::size_t want, int stall_ms = 5000) {
     std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-    while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+    using Clock = std::chrono::steady_clock;
+    auto since = Clock::now();
+    std::size_t seen = 0;  // bytes when `since` was taken
+    while (got.size() < want) {
       if (kit::ComCharReady(door.run)) {
         got.push_back(static_cast<char>(kit::ComReadChar(door.run)));
-      } else if (!kit::ComCarrier(door.run)) {
+        continue;
+      }
+      if (!kit::ComCarrier(door.run)) break;
+      auto now = Clock::now();
+      if (got.size() != seen) {
+        since = now;
+        seen = got.size();
+      } else if (now - since >= std::chrono::milliseconds(stall_ms)) {
         break;
       }
     }
@@ -97,10 +109,11 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
     int pick = static_cast<int>(rng() % 8);
     garbage.push_back(static_cast<char>(pick == 0 ? 0xFF : pick == 1 ? 0xF0 + rng() % 16 : rng()));
   }
+  // The door's filter greets first: the reference starts from the same options.
   TelnetFilter reference;
   std::string want, answers;
+  reference.Greeting(answers);
   reference.FromWire(garbage, want, answers);
-  std::atomic<std::size_t> replies{0};
   std::thread caller([&] {
     for (std::size_t i = 0; i < garbage.size();) {
       std::size_t len = 1 + rng() % 5;
@@ -110,11 +123,20 @@ TEST(DoorOnRealLine, RandomTelnetGarbageCutAnywhere) {
   });
   std::string got = d.Receive(want.size());
   caller.join();
-  d.line.Flush();
-  replies = ReadFor(d.s.far(), answers.size() + 6, 500).size();
+  // The line reads the commands after the last data byte too, and its answers go out while
+  // the far end reads them: a socket holds only so many small writes.
+  std::string replies;
+  for (int idle = 0; replies.size() < answers.size() && idle < 100;) {
+    d.line.Pump();
+    d.line.Flush();
+    std::string more = ReadFor(d.s.far(), answers.size() - replies.size(), 20);
+    idle = more.empty() ? idle + 1 : 0;
+    replies += more;
+  }
   EXPECT_TRUE(got == want);
   EXPECT_EQ(got.size(), want.size());
-  EXPECT_EQ(replies, answers.size() + 6);  // the greeting and one answer per state change
+  EXPECT_TRUE(replies == answers);  // the greeting and one answer per state change
+  EXPECT_EQ(replies.size(), answers.size());
 }
 
 // 2 MB of numbered lines: a byte lost or doubled anywhere shows.
@@ -186,6 +208,7 @@ TEST(DoorOnRealLine, CallerWhoNeverReadsAgainIsLostAfterTheInactivityLimit) {
 // line would be read anyway, holds the UART path at once: the host signals the byte.
 TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
   DoorOnSocket d(kUartDriver);
+  kit::testing::GiveTime(d.door.run, 3600);
   text::Str block(std::string(255, '#'));
   kit::ComSendText(d.door.run, block);  // the line has looked: nothing came
   unsigned signals = LineReadySignals();
@@ -195,9 +218,10 @@ TEST(DoorOnRealLine, XoffArrivingMidSendHoldsTheUartPath) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kit::ComSendText(d.door.run, "after");
-  // Held on the fake clock for the whole XOFF wait: no XON comes.
-  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kUartXoffWaitMs);
-  EXPECT_FALSE(d.door.run.uart.xoffHeld);
+  // Held on the fake clock from the first byte: no XON comes, so the hold lasts the
+  // inactivity limit and the line then counts as lost.
+  EXPECT_GE(d.door.clock.elapsed_ms(), kit::kInactivityMinutes * 60000u - 60000u);
+  EXPECT_FALSE(kit::ComCarrier(d.door.run));
 }
 
 TEST(DoorOnRealLine, CallerWhoHangsUpMidSendEndsTheCarrierAndTheSend) {

@@ -51,12 +51,21 @@ TEST(ParseLineSpec, MalformedValuesSayWhatIsWrong) {
     const char* value;
     const char* says;
   } cases[] = {
-      {"stdin", "is not none"},        {"fd:", "descriptor number"},
-      {"fd:x1", "descriptor number"},  {"fd:987654", "is not open"},
-      {"tcp:host", "tcp:HOST:PORT"},   {"tcp::23", "tcp:HOST:PORT"},
-      {"tcp:host:0", "tcp:HOST:PORT"}, {"tcp:host:70000", "tcp:HOST:PORT"},
-      {"stdio,ansi", "unknown flag"},  {"stdio,raw,telnet", "raw cannot"},
-      {"/tmp", "is not none"},         {"none,", "unknown flag"},
+      {"stdin", "is not none"},
+      {"fd:", "descriptor number"},
+      {"fd:x1", "descriptor number"},
+      {"fd:987654", "is not open"},
+      {"tcp:host", "tcp:HOST:PORT"},
+      {"tcp::23", "tcp:HOST:PORT"},
+      {"tcp:host:0", "tcp:HOST:PORT"},
+      {"tcp:host:70000", "tcp:HOST:PORT"},
+      {"stdio,ansi", "unknown flag"},
+      {"stdio,raw,telnet", "raw cannot"},
+      {"/tmp", "is not none"},
+      {"none,", "unknown flag"},
+      {"stdio,telnet,telnet", "\"telnet\" is given twice"},
+      {"stdio,utf8,telnet,utf8", "\"utf8\" is given twice"},
+      {"none,raw,raw", "\"raw\" is given twice"},
   };
   for (const Case& c : cases) {
     std::string error;

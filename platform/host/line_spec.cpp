@@ -17,6 +17,16 @@ bool Number(std::string_view s, long max, long& out) {
   return ec == std::errc() && end == s.data() + s.size() && out >= 0 && out <= max;
 }
 
+// Sets the switch of one flag; a flag given twice is a slip worth telling the sysop about.
+bool SetFlag(bool& flag_set, std::string_view flag, std::string& error) {
+  if (flag_set) {
+    error = "flag \"" + std::string(flag) + "\" is given twice";
+    return false;
+  }
+  flag_set = true;
+  return true;
+}
+
 bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
   bool raw = false;
   for (bool more = true; more;) {
@@ -24,16 +34,15 @@ bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
     std::string_view flag = flags.substr(0, comma);
     more = comma != std::string_view::npos;
     if (more) flags = flags.substr(comma + 1);
-    if (flag == "telnet") {
-      spec.telnet = true;
-    } else if (flag == "utf8") {
-      spec.utf8 = true;
-    } else if (flag == "raw") {
-      raw = true;
-    } else {
+    bool* flag_set = flag == "telnet" ? &spec.telnet
+                     : flag == "utf8" ? &spec.utf8
+                     : flag == "raw"  ? &raw
+                                      : nullptr;
+    if (!flag_set) {
       error = "unknown flag \"" + std::string(flag) + "\" (telnet, utf8 or raw)";
       return false;
     }
+    if (!SetFlag(*flag_set, flag, error)) return false;
   }
   if (raw && (spec.telnet || spec.utf8)) {
     error = "raw cannot go with telnet or utf8";

@@ -116,17 +116,74 @@ TEST(SoundWav, HeaderIsCurrentBeforeClose) {
   unlink(path.c_str());
 }
 
+// A file every write to which fails as on a full disk.
+constexpr const char* kFullDisk = "/dev/full";
+
+TEST(SoundLog, AFullDiskIsReportedOnceAndTheTonesGoOn) {
+  std::string error;
+  auto log = SoundLog::Open(
+      kFullDisk, [] { return 1.0; }, error);
+  ASSERT_TRUE(log) << error;
+  std::vector<std::string> reports;
+  log->SetFailureReport([&](const std::string& line) { reports.push_back(line); });
+  pc::Speaker speaker;
+  speaker.AttachSink(log.get());
+  for (int i = 0; i < 3; ++i) {
+    speaker.Sound(440);
+    speaker.NoSound();
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0],
+            "DOORKIT_SOUND: log:/dev/full cannot be written (No space left on device): the sound "
+            "is not recorded from here on");
+}
+
+TEST(SoundWav, AFullDiskIsOneLineOnStandardErrorAndTheTonesGoOn) {
+  double now = 0;
+  ::testing::internal::CaptureStderr();
+  std::string error;
+  auto wav = SoundWav::Open(
+      kFullDisk, [&] { return now; }, error);
+  ASSERT_TRUE(wav) << error;
+  for (int i = 0; i < 3; ++i) {
+    now += 100;
+    wav->ToneOn(400);
+    now += 100;
+    wav->ToneOff();
+  }
+  wav->Close();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "DOORKIT_SOUND: wav:/dev/full cannot be written (No space left on device): the sound "
+            "is not recorded from here on\n");
+}
+
 TEST(SoundBell, RingsOnceAtEachToneStart) {
   int rings = 0;
-  SoundBell bell([&] { ++rings; });
+  double now = 0;
+  SoundBell bell([&] { ++rings; }, [&] { return now; });
   pc::Speaker speaker;
   speaker.AttachSink(&bell);
   speaker.Sound(100);
   speaker.Sound(200);
   EXPECT_EQ(rings, 1);
   speaker.NoSound();
+  now = 1000;
   speaker.Sound(100);
   EXPECT_EQ(rings, 2);
+}
+
+TEST(SoundBell, TonesStartedFastRingAFewTimesASecond) {
+  int rings = 0;
+  double now = 0;
+  SoundBell bell([&] { ++rings; }, [&] { return now; });
+  pc::Speaker speaker;
+  speaker.AttachSink(&bell);
+  // The incoming-call alert's passes: a tone every 50 ms for two seconds.
+  for (; now < 2000; now += 50) {
+    speaker.Sound(100);
+    speaker.NoSound();
+  }
+  EXPECT_EQ(rings, 8);  // at 0, 250, 500, ... 1750 ms
 }
 
 }  // namespace

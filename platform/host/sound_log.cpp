@@ -16,7 +16,7 @@ std::unique_ptr<SoundLog> SoundLog::Open(const std::string& path, std::function<
     error = path + " cannot be created: " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<SoundLog>(new SoundLog(fd, std::move(now_ms)));
+  return std::unique_ptr<SoundLog>(new SoundLog(fd, path, std::move(now_ms)));
 }
 
 SoundLog::~SoundLog() {
@@ -32,6 +32,7 @@ void SoundLog::ToneOff() {
 
 // One write per line: nothing waits in a buffer when the program ends.
 void SoundLog::Line(const char* what, unsigned hz) {
+  if (failure_.failed()) return;
   char buf[64];
   int n = hz ? std::snprintf(buf, sizeof buf, "%.3f %s %u\n", now_ms_(), what, hz)
              : std::snprintf(buf, sizeof buf, "%.3f %s\n", now_ms_(), what);
@@ -40,7 +41,7 @@ void SoundLog::Line(const char* what, unsigned hz) {
   while (done < n) {
     ssize_t w = write(fd_, buf + done, n - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
+    if (w <= 0) return failure_.Report(w < 0 ? errno : ENOSPC);
     done += w;
   }
 }

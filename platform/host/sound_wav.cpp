@@ -22,15 +22,16 @@ void Put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
 }
 
-bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
+// The host's error number of a write that failed, or 0.
+int WriteAll(int fd, const unsigned char* p, std::size_t n) {
   while (n) {
     ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) return w < 0 ? errno : ENOSPC;
     p += w;
     n -= static_cast<std::size_t>(w);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -42,11 +43,11 @@ std::unique_ptr<SoundWav> SoundWav::Open(const std::string& path, std::function<
     error = path + " cannot be created: " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<SoundWav>(new SoundWav(fd, std::move(now_ms)));
+  return std::unique_ptr<SoundWav>(new SoundWav(fd, path, std::move(now_ms)));
 }
 
-SoundWav::SoundWav(int fd, std::function<double()> now_ms)
-    : fd_(fd), now_ms_(std::move(now_ms)), start_ms_(now_ms_()) {
+SoundWav::SoundWav(int fd, const std::string& path, std::function<double()> now_ms)
+    : fd_(fd), now_ms_(std::move(now_ms)), start_ms_(now_ms_()), failure_("wav:" + path) {
   WriteHeader();
   lseek(fd_, kHeaderBytes, SEEK_SET);  // the samples follow the header
 }
@@ -78,7 +79,7 @@ void SoundWav::Close() {
 
 // Square wave: the level flips every half period, counted from the tone's first sample.
 void SoundWav::FillTo(double now_ms) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || failure_.failed()) return;
   double target_d = std::floor((now_ms - start_ms_) * kSampleRate / 1000.0);
   std::uint64_t target = target_d > 0 ? static_cast<std::uint64_t>(target_d) : 0;
   if (target > kMaxSamples) target = kMaxSamples;
@@ -95,12 +96,12 @@ void SoundWav::FillTo(double now_ms) {
       n += 2;
       ++samples_;
     }
-    if (!WriteAll(fd_, buf, n)) return;
+    if (int e = WriteAll(fd_, buf, n)) return failure_.Report(e);
   }
 }
 
 void SoundWav::WriteHeader() {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || failure_.failed()) return;
   unsigned char h[kHeaderBytes];
   std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
   std::memcpy(h, "RIFF", 4);
@@ -115,7 +116,9 @@ void SoundWav::WriteHeader() {
   Put16(h + 34, 16);               // bits a sample
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, data);
-  [[maybe_unused]] ssize_t n = pwrite(fd_, h, sizeof h, 0);
+  while (pwrite(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
+    if (errno != EINTR) return failure_.Report(errno);
+  }
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // DOORKIT_SOUND=wav:FILE: the speaker recorded as a mono 16-bit PCM WAV file in host
 // time, from when the file was opened: a square wave at the tone's frequency while on,
 // silence while off. The header's sizes are brought up to date at every change and at
-// close, so the file is a valid WAV even when the program is killed.
+// close, so the file is a valid WAV even when the program is killed. A write that fails (a
+// full disk) is reported once and the recording stops there: the door goes on without it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/sound_file_failure.h"
 #include "platform/pc/speaker.h"
 
 namespace host {
@@ -26,9 +28,11 @@ class SoundWav : public pc::SoundSink {
   void ToneOff() override;
   // Samples up to now, then the final header.
   void Close();
+  // Where the one report of a failed write goes; standard error unless set.
+  void SetFailureReport(SoundFileReport report) { failure_.SetReport(std::move(report)); }
 
  private:
-  SoundWav(int fd, std::function<double()> now_ms);
+  SoundWav(int fd, const std::string& path, std::function<double()> now_ms);
   void FillTo(double now_ms);
   void WriteHeader();
 
@@ -38,6 +42,7 @@ class SoundWav : public pc::SoundSink {
   std::uint64_t samples_ = 0;     // written so far
   std::uint64_t tone_start_ = 0;  // sample where the current tone began
   unsigned hz_ = 0;               // 0 while off
+  SoundFileFailure failure_;
 };
 
 }  // namespace host

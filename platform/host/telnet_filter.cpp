@@ -66,16 +66,28 @@ void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
   }
 }
 
+void TelnetFilter::Data(std::uint8_t b, std::string& to_door) {
+  if (b == kIac) {
+    state_ = State::kIac;
+  } else {
+    keys_.Push(b, to_door);
+    state_ = State::kData;
+  }
+}
+
+// Counts one more byte of the open subnegotiation; past the bound it is given up.
+bool TelnetFilter::SubnegotiationTooLong() {
+  if (++sub_length_ <= kMaxSubnegotiation) return false;
+  state_ = State::kData;
+  return true;
+}
+
 void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::string& to_wire) {
   for (char c : in) {
     auto b = static_cast<std::uint8_t>(c);
     switch (state_) {
       case State::kData:
-        if (b == kIac) {
-          state_ = State::kIac;
-        } else {
-          keys_.Push(b, to_door);
-        }
+        Data(b, to_door);
         continue;
       case State::kIac:
         if (b == kIac) {
@@ -86,6 +98,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
           state_ = State::kOption;
         } else if (b == kSb) {
           state_ = State::kSub;
+          sub_length_ = 0;
         } else {
           state_ = State::kData;  // NOP, GA, AYT, BRK, IP, ...: stripped
         }
@@ -95,10 +108,18 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         state_ = State::kData;
         continue;
       case State::kSub:
-        if (b == kIac) state_ = State::kSubIac;
+        if (SubnegotiationTooLong())
+          Data(b, to_door);
+        else if (b == kIac)
+          state_ = State::kSubIac;
         continue;
       case State::kSubIac:
-        state_ = b == kSe ? State::kData : State::kSub;
+        if (b == kSe)
+          state_ = State::kData;
+        else if (SubnegotiationTooLong())
+          Data(b, to_door);
+        else
+          state_ = State::kSub;
         continue;
     }
   }

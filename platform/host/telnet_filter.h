@@ -3,10 +3,13 @@
 // suppress-go-ahead, refusing everything else, never answering twice for the same state,
 // so two ends cannot loop), strips commands and subnegotiations from the input, takes the
 // caller's keys as a PC terminal sent them (CR NUL and CR LF are CR, DEL is Backspace:
-// CallerKeys), and doubles 255 in the door's output.
+// CallerKeys), and doubles 255 in the door's output. A subnegotiation that runs past
+// kMaxSubnegotiation bytes without its IAC SE is given up: what follows is input again, so
+// a peer that never closes one cannot swallow the caller's keys.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/host/caller_keys.h"
@@ -18,6 +21,10 @@ namespace telnet {
 constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                        kSe = 240;
 constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
+// Bytes between IAC SB and IAC SE: far more than any option a client sends unasked
+// (terminal type, window size, speed, display location) needs, and this end agrees to
+// none that has subnegotiations at all.
+constexpr std::size_t kMaxSubnegotiation = 256;
 }  // namespace telnet
 
 class TelnetFilter : public LineFilter {
@@ -32,6 +39,8 @@ class TelnetFilter : public LineFilter {
 
  private:
   enum class State { kData, kIac, kOption, kSub, kSubIac };
+  void Data(std::uint8_t b, std::string& to_door);
+  bool SubnegotiationTooLong();
   void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire);
   static bool WeOffer(std::uint8_t option);
   static bool WeAccept(std::uint8_t option);
@@ -39,6 +48,7 @@ class TelnetFilter : public LineFilter {
   State state_ = State::kData;
   CallerKeys keys_;
   std::uint8_t verb_ = 0;
+  std::size_t sub_length_ = 0;  // bytes of the open subnegotiation so far
   std::array<bool, 256> local_{};
   std::array<bool, 256> remote_{};
 };

@@ -107,6 +107,30 @@ TEST(TelnetFilter, CommandsAndSubnegotiationsAreStripped) {
             (std::vector<std::string>{"door a b", "door c d", "door e", "door f"}));
 }
 
+TEST(TelnetFilter, ASubnegotiationUpToTheBoundIsStrippedWhole) {
+  TelnetFilter f;
+  const std::string sb = "\xFF\xFA" + std::string(kMaxSubnegotiation, 'x') + "\xFF\xF0";
+  EXPECT_EQ(Script(f, {sb + "e"}), (std::vector<std::string>{"door e"}));
+  // A doubled IAC counts as two of its bytes.
+  const std::string escaped =
+      "\xFF\xFA" + std::string(kMaxSubnegotiation - 2, 'x') + "\xFF\xFF\xFF\xF0";
+  EXPECT_EQ(Script(f, {escaped + "f"}), (std::vector<std::string>{"door f"}));
+}
+
+TEST(TelnetFilter, ASubnegotiationNeverClosedIsGivenUpAtTheBound) {
+  TelnetFilter f;
+  const std::string open = "\xFF\xFA\x18" + std::string(kMaxSubnegotiation - 1, 'x');
+  EXPECT_EQ(Script(f, {open.substr(0, 100), open.substr(100), "hi\r",
+                       "\xFF\xF0"
+                       "a"}),
+            (std::vector<std::string>{"door h i 13", "door a"}));
+  // A later subnegotiation is bounded afresh; a close that comes late is only a command.
+  EXPECT_EQ(Script(f, {"\xFF\xFA" + std::string(kMaxSubnegotiation, 'y') +
+                       "\xFF\xF0"
+                       "b"}),
+            (std::vector<std::string>{"door b"}));
+}
+
 TEST(TelnetFilter, DoubledIacIsOneByte255) {
   TelnetFilter f;
   EXPECT_EQ(Script(f, {"x\xFF\xFFy"}), (std::vector<std::string>{"door x IAC y"}));

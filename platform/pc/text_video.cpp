@@ -23,6 +23,11 @@ void TextVideo::SetRows(int rows) {
   ++generation_;
 }
 
+void TextVideo::SetMonochrome(bool monochrome) {
+  monochrome_ = monochrome;
+  ++generation_;
+}
+
 std::uint8_t TextVideo::Char(int col, int row) const {
   if (col < 1 || col > kColumns || row < 1 || row > kMaxRows) return 0;
   return mem_[((row - 1) * kColumns + (col - 1)) * 2];

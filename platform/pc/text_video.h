@@ -25,6 +25,9 @@ class TextVideo {
   bool monochrome() const { return monochrome_; }
   std::uint16_t segment() const { return monochrome_ ? kMonoSegment : kColourSegment; }
   void SetRows(int rows);
+  // Which adapter the PC has: only where the door finds the text memory changes (B000h
+  // or B800h); the cells, the cursor and the mode stay as they are.
+  void SetMonochrome(bool monochrome);
 
   // Cells by screen position, column and row from 1; outside the screen reads 0 and
   // writes nothing.

@@ -15,7 +15,8 @@ run() {
   shift
   rm -f "$work/$name".*
   # Through sh: an interactive shell whose child dies of SIGINT drops the rest of the line.
-  t send-keys -t door "clear; stty -g > $work/$name.before; sh -c 'env $* $bin; echo \$? > $work/$name.rc'; stty -g > $work/$name.after" Enter
+  fresh_pane "$name"
+  t send-keys -t door "stty -g > $work/$name.before; sh -c 'env $* $bin; echo \$? > $work/$name.rc'; stty -g > $work/$name.after" Enter
   wait_for "hosttry ready"
 }
 

@@ -29,7 +29,8 @@ node_status() { od -An -tu1 -j71 -N1 "$board/NODE.1" | tr -d ' '; }
 start() {
   local name=$1
   shift
-  t send-keys -t door "clear; sh -c 'env $* $root/scripts/run-sample $BUILD $board; echo \$? > $work/$name.rc'" Enter
+  fresh_pane "$name"
+  t send-keys -t door "sh -c 'env $* $root/scripts/run-sample $BUILD $board; echo \$? > $work/$name.rc'" Enter
 }
 
 t -f /dev/null new-session -d -x 80 -y 25 -s door "env PS1='$ ' bash --norc --noprofile"

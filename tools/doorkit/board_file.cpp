@@ -10,6 +10,7 @@
 
 #include "kit/core/record_fields.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/replace_file.h"
 #include "tools/doorkit/field_text.h"
 
 namespace doorkit {
@@ -139,11 +140,11 @@ std::vector<char> Image(const kit::Record<N>& r) {
           reinterpret_cast<const char*>(r.bytes().data()) + N};
 }
 
+// Whole or not at all: a door starting meanwhile reads the old file or the new one.
 void WriteHostFile(const std::string& host, const std::vector<char>& bytes) {
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw BoardError("cannot write " + host);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  int error = dos::ReplaceHostFile(host, {data, bytes.size()}, nullptr);
+  if (error != dos::kOk) throw BoardError("cannot write " + host + ": " + dos::ErrorMeaning(error));
 }
 
 // The host path of a file in a directory named by a record field.

@@ -28,6 +28,19 @@ wait_for() {
   fail "the screen never showed '$1'"
 }
 
+# Clears the pane and waits until it shows a marker printed after the clear: a wait that
+# follows sees only what the next command draws, never the screen a run before left. (The
+# marker is printed by printf from two words, so the typed command line never matches it.)
+fresh_pane() {
+  local pane=${2:-door}
+  t send-keys -t "$pane" "clear; printf 'fresh %s\\n' 'pane-$1'" Enter
+  for _ in $(seq 150); do
+    t capture-pane -p -t "$pane" | grep -qx -- "fresh pane-$1" && return 0
+    sleep 0.1
+  done
+  fail "the pane was never cleared for '$1'"
+}
+
 wait_file() {
   for _ in $(seq 100); do
     [ -s "$1" ] && return 0
