@@ -216,10 +216,13 @@ TEST_F(DropStart, TheNodeComesFromTheFileWhenTheCommandLineHasNone) {
   auto lines = kDoor32Local;
   lines[10] = "7";
   door.dos.args = {};
+  int told = 0;
+  door.dos.node_known = [&told](int node) { told = node; };  // the host's console waits on it
   WriteDrop("DOOR32.SYS", Lines(lines));
   DoorStartup(door.run);
   EXPECT_EQ(door.run.NodeNumber, 7);
   EXPECT_EQ(door.run.info.Node(), 7);
+  EXPECT_EQ(told, 7);
 }
 
 // Each refusal: exit 1 with the kit's title, rule and the one line on the local screen and

@@ -142,6 +142,7 @@ void DoorStartup(DoorRun& run) {
         run, text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!");
 
   run.NodeNumber = static_cast<std::uint8_t>(node);
+  if (run.dos.node_known) run.dos.node_known(node);
   run.QuickMode = text::UpperCase(run.dos.ParamStr(2)) == "QUICK";
   AllocateHeapBlocks(run);
   LoadBoardConfig(run, korvex);

@@ -38,6 +38,8 @@ class Dos {
   std::function<void()> before_runtime_error;
   // Writes one line on the local console (the run-time error's message).
   std::function<void(std::string_view)> console_line;
+  // Told the node number once start-up knows it (from the command line or the drop file).
+  std::function<void(int)> node_known;
   // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
   SyncFile sync_file;
   // Starts the sysop's page command, where the host has one, for the page that begins now:

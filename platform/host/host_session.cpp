@@ -12,11 +12,15 @@
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
+#include "platform/host/console_path.h"
+#include "platform/host/console_probe.h"
+#include "platform/host/console_server.h"
 #include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/idle_wait_poll.h"
+#include "platform/host/key_sources.h"
 #include "platform/host/local_keys_file.h"
 #include "platform/host/local_tty.h"
 #include "platform/host/page_command.h"
@@ -25,6 +29,7 @@
 #include "platform/host/sound_alsa.h"
 #include "platform/host/sound_bell.h"
 #include "platform/host/sound_log.h"
+#include "platform/host/sound_tee.h"
 #include "platform/host/sound_wav.h"
 #include "platform/host/standard_descriptors.h"
 
@@ -95,10 +100,15 @@ class Session {
   void ReadSettings(int argc, char** argv);
   void OpenLocal();
   void OpenSoundFile();
+  void OpenConsole();
+  void StartConsole(int node);
   void ChooseLocal();
   void ChooseSound();
   void SetUpScreen();
   void Wire();
+  void WireSound();
+  void WireWaits();
+  void WireConsole();
   void RefreshNow();
   void WriteDump(bool report);
   void ReportSoundFile(const std::string& line);
@@ -109,7 +119,12 @@ class Session {
   std::unique_ptr<LocalTty> tty_;
   std::unique_ptr<LocalKeysFile> keys_;
   std::unique_ptr<pc::SoundSink> sound_;
+  std::unique_ptr<ConsoleServer> console_;
+  std::unique_ptr<pc::SoundSink> console_bell_;
+  std::unique_ptr<SoundTee> sound_tee_;
+  KeySources local_keys_;  // the tty or key file, and the console's viewers
   PollWaiter waiter_;
+  bool wired_ = false;
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
   std::vector<std::string> held_reports_;  // for standard error once the terminal is back
@@ -145,6 +160,7 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
+  OpenConsole();
   try {
     lines_ = set_up_lines(machine, dos.env);
   } catch (const dos::ProgramExit& e) {
@@ -209,6 +225,36 @@ void Session::OpenSoundFile() {
   if (!sound_) Fail("DOORKIT_SOUND: " + error);
 }
 
+// The node number for %n is the door's first argument; a door started from a drop file
+// may have none, and then the console opens once start-up has read the node there.
+void Session::OpenConsole() {
+  if (!settings_.console) return;
+  const std::string& first = dos.args.empty() ? std::string() : dos.args[0];
+  bool numeric = !first.empty() && first.size() <= 3 &&
+                 first.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric || settings_.console->find("%n") == std::string::npos) {
+    StartConsole(numeric ? std::stoi(first) : 0);
+  } else {
+    dos.node_known = [this](int node) { StartConsole(node); };
+  }
+}
+
+// A socket another running door answers on is that door's: this run goes on without a
+// console (the caller loses nothing) and says so. Any other failure is the setting's.
+void Session::StartConsole(int node) {
+  if (console_) return;
+  std::string error;
+  std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
+  if (path && ConsoleSocketAnswers(*path)) {
+    ReportLine("DOORKIT_CONSOLE: " + *path +
+               " is in use by another running door; this run has no console");
+    return;
+  }
+  if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
+  if (!console_) Fail("DOORKIT_CONSOLE: " + error);
+  if (wired_) WireConsole();
+}
+
 // While the local screen is drawn on the terminal that standard error also reaches, a
 // line there would tear the sysop's screen: it waits until the terminal is restored.
 void Session::ReportSoundFile(const std::string& line) {
@@ -264,19 +310,46 @@ void Session::SetUpScreen() {
 }
 
 void Session::Wire() {
-  if (tty_) {
-    machine.keyboard.AttachSource(tty_.get());
-  } else if (keys_) {
-    machine.keyboard.AttachSource(keys_.get());
-  }
-  machine.speaker.AttachSink(sound_.get());
-  if (tty_ && settings_.sound.kind != SoundSetting::Kind::kNone) {
-    LocalTty* tty = tty_.get();
-    machine.console.SetBell([tty] { tty->Bell(); });
-  }
+  if (tty_) local_keys_.Add(tty_.get());
+  if (keys_) local_keys_.Add(keys_.get());
+  machine.keyboard.AttachSource(&local_keys_);
+  WireSound();
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
+  WireWaits();
+  clock.SetBeforeSleep([this] { RefreshNow(); });
+  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.sync_file = SyncFileToDisk;
+  if (!settings_.page_command.empty())
+    dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
+                                                             std::string_view caller,
+                                                             std::string_view reason) {
+      StartPageCommandOrSay(path, node, caller, reason);
+    };
+  wired_ = true;
+  if (console_) WireConsole();
+}
 
+// Tones and the door's BEL reach the tty as DOORKIT_SOUND says, and every console viewer.
+void Session::WireSound() {
+  pc::SoundSink* sink = sound_.get();
+  if (console_) {
+    ConsoleServer* console = console_.get();
+    console_bell_ = std::make_unique<SoundBell>([console] { console->Bell(); });
+    sound_tee_ = std::make_unique<SoundTee>(sound_.get(), console_bell_.get());
+    sink = sound_tee_.get();
+  }
+  machine.speaker.AttachSink(sink);
+  LocalTty* tty = tty_ && settings_.sound.kind != SoundSetting::Kind::kNone ? tty_.get() : nullptr;
+  ConsoleServer* console = console_.get();
+  if (tty || console)
+    machine.console.SetBell([tty, console] {
+      if (tty) tty->Bell();
+      if (console) console->Bell();
+    });
+}
+
+void Session::WireWaits() {
   if (tty_) {
     LocalTty* tty = tty_.get();
     waiter_.AddInput(
@@ -304,21 +377,21 @@ void Session::Wire() {
   waiter_.SetBeforeWait([this] { RefreshNow(); });
   waiter_.SetReadyNow(signals::CallerGone);
   machine.AttachWaiter(&waiter_);
-  clock.SetBeforeSleep([this] { RefreshNow(); });
+}
 
-  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
-  dos.sync_file = SyncFileToDisk;
-  if (!settings_.page_command.empty())
-    dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
-                                                             std::string_view caller,
-                                                             std::string_view reason) {
-      StartPageCommandOrSay(path, node, caller, reason);
-    };
+// The console's keys, tones and sockets, whenever it opens.
+void Session::WireConsole() {
+  ConsoleServer* console = console_.get();
+  local_keys_.Add(console);
+  WireSound();
+  waiter_.AddInput({console->poll_fd(), [console] { console->Service(); },
+                    [console] { return console->TimeoutLeftMs(); }});
 }
 
 // Before every wait: a terminal whose mode changed under the door (a stop and `fg`, a
 // program run beside it) is taken back and drawn whole, then the changes are drawn.
 void Session::RefreshNow() {
+  if (console_) console_->Refresh(true);
   if (!tty_) return;
   if (signals::TakeResized()) tty_->Resized();
   tty_->Reclaim();
@@ -336,6 +409,7 @@ void Session::Finish() {
   if (finished_) return;
   finished_ = true;
   if (tty_) tty_->Finish();
+  if (console_) console_->Finish();
   for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   WriteDump(true);
@@ -350,6 +424,7 @@ void Session::Finish() {
 
 void Session::Emergency() {
   if (tty_) tty_->EmergencyRestore();
+  if (console_) console_->RemoveSocket();
   WriteDump(false);
 }
 

@@ -67,6 +67,7 @@ std::optional<std::string> ParseHostSettings(const std::map<std::string, std::st
   if (const std::string* v = Find(env, "DOORKIT_SOUND"))
     if (auto error = ParseSound(*v, settings.sound)) return error;
   if (const std::string* v = Find(env, "DOORKIT_SCREEN_DUMP")) settings.screen_dump = *v;
+  if (const std::string* v = Find(env, "DOORKIT_CONSOLE")) settings.console = *v;
   if (auto error = ParsePageCommand(env, settings.page_command)) return error;
   return std::nullopt;
 }

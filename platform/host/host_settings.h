@@ -1,6 +1,6 @@
 // The settings of the sysop's side read from the environment: DOORKIT_LOCAL,
-// DOORKIT_ROWS, DOORKIT_SOUND, DOORKIT_SCREEN_DUMP and DOORKIT_PAGE_COMMAND. A set variable must
-// hold one of its forms; anything else is malformed.
+// DOORKIT_ROWS, DOORKIT_SOUND, DOORKIT_SCREEN_DUMP, DOORKIT_PAGE_COMMAND and
+// DOORKIT_CONSOLE. A set variable must hold one of its forms; anything else is malformed.
 #pragma once
 
 #include <map>
@@ -26,7 +26,8 @@ struct HostSettings {
   int rows = 0;  // 25 or 50; 0 when unset (chosen by the terminal's size)
   SoundSetting sound;
   std::optional<std::string> screen_dump;
-  std::string page_command;  // DOORKIT_PAGE_COMMAND; empty when unset
+  std::optional<std::string> console;  // the socket path's pattern, %n not yet filled in
+  std::string page_command;            // DOORKIT_PAGE_COMMAND; empty when unset
 };
 
 // Fills `settings`; on a malformed value returns the line for standard error, which

@@ -28,6 +28,8 @@ class KeyDecoder {
   std::optional<double> TimeoutLeftMs(double now_ms) const;
 
   bool HasOutput() const { return !out_.empty(); }
+  // PC key bytes decoded and not yet taken.
+  std::size_t pending() const { return out_.size(); }
   std::optional<std::uint8_t> Next();
 
  private:

@@ -2,6 +2,7 @@
 //   doorkit init DIR           write a sample board into DIR
 //   doorkit build BOARD.toml   write the binary board files a description names
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
+//   doorkit attach NODE|PATH   a running node's console on this terminal
 //   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
 // --help and --version print on standard output; a command line it cannot take is one
 // line on standard error and exit code 2, a board it cannot build or show exit code 1.
@@ -14,6 +15,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drive_map.h"
+#include "tools/doorkit/attach.h"
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
@@ -72,6 +74,15 @@ int main(int argc, char** argv) {
   CLI::App* show = app.add_subcommand("show", "list every field of CONFIG, KORDOOR/QZDOOR or NODE");
   show->add_option("FILE", show_path, "the record file")->required();
   show->add_flag("--reveal", reveal, "show the caller's password too");
+  std::string attach_target, attach_board;
+  CLI::App* attach = app.add_subcommand(
+      "attach",
+      "show a running node's console on this terminal and pass the keys (Ctrl-] detaches)");
+  attach->add_option("NODE|PATH", attach_target, "node number, or the console socket's path")
+      ->required();
+  attach->add_option(
+      "--board", attach_board,
+      "board directory whose console.NODE to use when DOORKIT_CONSOLE is unset (else KORVEX's)");
   std::string nodes_board;
   bool follow = false;
   CLI::App* nodes = app.add_subcommand("nodes", "what each node of a board is doing");
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
     if (*build)
       Report(doorkit::WriteBoardFiles(doorkit::ReadBoardFile(board_path), DosFromEnvironment()));
     if (*show) return Show(show_path, reveal);
+    if (*attach) return doorkit::Attach(attach_target, attach_board);
     if (*nodes) doorkit::NodesCommand(DosFromEnvironment(), nodes_board, follow);
   } catch (const doorkit::BoardError& e) {
     std::cerr << "doorkit: " << e.what() << "\n";

@@ -1,0 +1,35 @@
+// What `doorkit attach` reads from a console socket, split in two: the terminal drawing,
+// passed on as it is, and the door's announcements of the screen's rows (APC strings),
+// taken out. An announcement split across two reads resumes where it stopped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class ConsoleStream {
+ public:
+  // Longer APC strings are none of ours and are dropped.
+  static constexpr std::size_t kMaxAnnouncement = 64;
+
+  // Appends to `out` what goes to the terminal, up to and including the end of the first
+  // announcement in `in`; returns how much of `in` it used.
+  std::size_t Feed(std::string_view in, std::string& out);
+  // The rows of an announcement just completed, once.
+  std::optional<int> TakeRows();
+  // The screen's rows as last announced; 0 before the first.
+  int rows() const { return rows_; }
+
+ private:
+  enum class State { kText, kEsc, kApc, kApcEsc };
+  void Announced();
+
+  State state_ = State::kText;
+  std::string apc_;
+  int rows_ = 0;
+  std::optional<int> new_rows_;
+};
+
+}  // namespace host
