@@ -1,13 +1,7 @@
 #include "tools/doorkit/nodes.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +11,8 @@
 #include "kit/core/board_config.h"
 #include "kit/core/node_status.h"
 #include "platform/dos/dos_file.h"
+#include "platform/host/console_path.h"
+#include "platform/host/console_probe.h"
 #include "text/cp437.h"
 #include "tools/doorkit/board_file.h"
 
@@ -69,12 +65,11 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The door's own way of filling in the pattern; a pattern the door would refuse names no
+// console.
 std::string ConsolePath(const std::string& pattern, int node) {
-  std::string path = pattern;
-  const std::string number = std::to_string(node);
-  for (std::size_t at = 0; (at = path.find("%n", at)) != std::string::npos; at += number.size())
-    path.replace(at, 2, number);
-  return path;
+  std::string error;
+  return host::ExpandConsolePath(pattern, node, error).value_or(std::string());
 }
 
 BoardNode NodeOf(const dos::Dos& dos, const std::string& config_path, int number,
@@ -146,23 +141,13 @@ NodeState ReadNodeState(const std::string& node_file) {
 }
 
 ConsoleState ProbeConsole(const std::string& socket_path) {
-  sockaddr_un addr{};
-  if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path) return ConsoleState::kNone;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, socket_path.data(), socket_path.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return ConsoleState::kNone;
-  const int r = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  const int error = r == 0 ? 0 : errno;
-  close(fd);
-  switch (error) {
-    case 0:
-    case EAGAIN:  // listening, its queue full
+  if (socket_path.empty()) return ConsoleState::kNone;
+  switch (host::ProbeConsoleSocket(socket_path)) {
+    case host::ConsoleProbe::kAnswers:
       return ConsoleState::kLive;
-    case ECONNREFUSED:
+    case host::ConsoleProbe::kStale:
       return ConsoleState::kStale;
-    case EACCES:
-    case EPERM:
+    case host::ConsoleProbe::kDenied:
       return ConsoleState::kRefused;
     default:
       return ConsoleState::kNone;
