@@ -20,19 +20,8 @@ constexpr int kHighestComPort = 8;
 // not take the node for a local one.
 constexpr std::int32_t kUnstatedSpeed = 38400;
 
-// Shown as the kit's other refusals are; the line also leaves with the exit, for the
-// board's log when the door has no terminal.
-[[noreturn]] void RefuseDropFile(DoorRun& run, const std::string& message) {
-  pc::Console& console = run.machine.console;
-  console.ClrScr();
-  console.WriteLine(KitBanner);
-  console.WriteLine(ConsoleRule().view());
-  console.WriteLine(MarkedLine(message).view());
-  dos::ExitProgram(1, message);
-}
-
 [[noreturn]] void Refuse(DoorRun& run, const std::string& path, int line, std::string what) {
-  RefuseDropFile(run, DropFileMessage(path, {line, std::move(what)}));
+  RefuseToStart(run, DropFileMessage(path, {line, std::move(what)}));
 }
 
 std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
@@ -117,7 +106,7 @@ std::optional<DropFile> ReadDropFileOnStart(DoorRun& run) {
   const std::vector<std::string> lines = ReadLines(run, path);
   DropFileError error;
   std::optional<DropFile> drop = ParseDropFile(path, lines, error);
-  if (!drop) RefuseDropFile(run, DropFileMessage(path, error));
+  if (!drop) RefuseToStart(run, DropFileMessage(path, error));
   return drop;
 }
 

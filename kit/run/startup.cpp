@@ -25,17 +25,6 @@ constexpr std::int16_t kHighestNode = 225;
 constexpr std::uint8_t kShareDenyNone = 0x42;  // read/write, deny none
 constexpr int kFirstWindowRow = 3;             // below the two status bar rows
 
-// The refusals: the screen cleared, the kit's title and rule, the message; exit 1. The
-// message also leaves with the exit, for a board that started the door with no screen.
-[[noreturn]] void RefuseToStart(DoorRun& run, const text::Str& message) {
-  pc::Console& console = run.machine.console;
-  console.ClrScr();
-  console.WriteLine(KitBanner);
-  console.WriteLine(ConsoleRule().view());
-  console.WriteLine(MarkedLine(message.view()).view());
-  dos::ExitProgram(1, std::string(message.view()));
-}
-
 text::Str Decimal(std::uint8_t n) {
   return text::IntToStr(n, 0);
 }
@@ -120,6 +109,15 @@ void ConfineLocalOutput(DoorRun& run) {
 
 }  // namespace
 
+[[noreturn]] void RefuseToStart(DoorRun& run, std::string_view message) {
+  pc::Console& console = run.machine.console;
+  console.ClrScr();
+  console.WriteLine(KitBanner);
+  console.WriteLine(ConsoleRule().view());
+  console.WriteLine(MarkedLine(message).view());
+  dos::ExitProgram(1, std::string(message));
+}
+
 void DoorStartup(DoorRun& run) {
   run.uart = UartDriverState{};  // the UART driver as at program start: closed, ring empty
   ConnectDoorHooks(run);
@@ -139,7 +137,8 @@ void DoorStartup(DoorRun& run) {
 
   if (!FileExists(run, korvex + "\\CONFIG." + node_param))
     RefuseToStart(
-        run, text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!");
+        run, (text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!")
+                 .view());
 
   run.NodeNumber = static_cast<std::uint8_t>(node);
   if (run.dos.node_known) run.dos.node_known(node);
@@ -149,7 +148,7 @@ void DoorStartup(DoorRun& run) {
 
   const text::Str kordoor =
       text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
-  if (!drop && !FileExists(run, kordoor)) RefuseToStart(run, kordoor + " does not exist!");
+  if (!drop && !FileExists(run, kordoor)) RefuseToStart(run, (kordoor + " does not exist!").view());
   const bool had_record = LoadDoorInfo(run);
   if (drop) StartFromDropFile(run, *drop, had_record);
 
@@ -159,7 +158,7 @@ void DoorStartup(DoorRun& run) {
   // A modem node whose port has nothing behind it would only ever see a lost carrier.
   if (!ComLineAttached(run)) {
     const text::Str com = Decimal(run.config.ComPort());
-    RefuseToStart(run, "No line attached to COM" + com + " (set DOORKIT_COM" + com + ")");
+    RefuseToStart(run, ("No line attached to COM" + com + " (set DOORKIT_COM" + com + ")").view());
   }
 
   // A send held by a caller who stopped reading keeps the watch of the waits.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
@@ -13,5 +14,9 @@ inline constexpr char KitBanner[] = "Harbour UART doorkit Version 1.2 by M.Veld/
 static_assert(sizeof(KitBanner) - 1 == 57);
 
 void DoorStartup(DoorRun& run);
+
+// A refusal to start: the screen cleared, the kit's title and rule, the message; exit 1.
+// The message also leaves with the exit, for a board that started the door with no screen.
+[[noreturn]] void RefuseToStart(DoorRun& run, std::string_view message);
 
 }  // namespace kit
