@@ -93,7 +93,7 @@ class SerialHardware {
   void PumpLines() {
     for (int k = 0; k < attached_count_; ++k) {
       int i = attached_[k];
-      lines_[i]->Pump();
+      if (lines_[i]->PumpDue()) lines_[i]->Pump();
       uarts_[i].Pump();
     }
   }
