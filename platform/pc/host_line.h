@@ -36,6 +36,10 @@ class HostLine {
     --rest_entries_;
     return false;
   }
+  // An entry into the line (a port access, a FOSSIL call): pumps it unless it rests.
+  void PumpIfDue() {
+    if (PumpDue()) Pump();
+  }
   // Hands everything buffered for sending to the host now (before a delay or an idle
   // wait, and at the end).
   virtual void Flush() {}

@@ -93,7 +93,7 @@ class SerialHardware {
   void PumpLines() {
     for (int k = 0; k < attached_count_; ++k) {
       int i = attached_[k];
-      if (lines_[i]->PumpDue()) lines_[i]->Pump();
+      lines_[i]->PumpIfDue();
       uarts_[i].Pump();
     }
   }
