@@ -109,7 +109,7 @@ void FdLine::Rest() {
     RestFor(kLongestRest);
     return;
   }
-  if (read_due_ && signalled_) return;
+  if ((read_due_ && signalled_) || ByteWaiting()) return;
   int entries = kLongestRest;
   if (!signalled_) entries = std::min(entries, kPumpsPerRead - 1 - pumps_since_read_);
   if (pending_output() > 0) {

@@ -77,7 +77,7 @@ void Enter(pc::HostLine& line) {
 }
 
 // A busy door's entries leave an idle line alone until the host signals input; the
-// first entry after the signal reads it.
+// first entry after the signal reads it, and the line stays awake while a byte waits.
 TEST(FdLine, IdleLineRestsThroughEntriesUntilTheHostSignals) {
   SocketPair s;
   FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
@@ -88,6 +88,7 @@ TEST(FdLine, IdleLineRestsThroughEntriesUntilTheHostSignals) {
   ASSERT_TRUE(SignalledSince(before));
   Enter(line);
   ASSERT_TRUE(line.ByteWaiting());
+  EXPECT_TRUE(line.PumpDue()) << "a byte waiting for the UART keeps the line awake";
   EXPECT_EQ(line.TakeByte(), 'k');
 }
 

@@ -82,7 +82,8 @@ class HostLine {
 
  protected:
   // The line has nothing to do for the next `entries` platform entries unless the host
-  // moves `word` away from `seen` (its readiness count); 0 pumps at every entry.
+  // moves `word` away from `seen` (its readiness count); 0 pumps at every entry. Only a
+  // line with no byte waiting rests: the UART in front of it has nothing to take either.
   void RestFor(int entries, const std::atomic<unsigned>* word = nullptr, unsigned seen = 0) {
     rest_entries_ = entries;
     rest_granted_ = entries;

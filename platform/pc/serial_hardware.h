@@ -93,7 +93,8 @@ class SerialHardware {
   void PumpLines() {
     for (int k = 0; k < attached_count_; ++k) {
       int i = attached_[k];
-      lines_[i]->PumpIfDue();
+      if (!lines_[i]->PumpDue()) continue;  // resting: nothing for its UART either
+      lines_[i]->Pump();
       uarts_[i].Pump();
     }
   }
