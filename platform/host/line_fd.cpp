@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/host/line_ready_signal.h"
@@ -77,6 +78,7 @@ void FdLine::Lose() {
 }
 
 void FdLine::Pump() {
+  Wake();
   if (!open_) return;
   if (pending_output() > 0 && MayWrite() && (pending_output() >= kReadChunk || FlushDue())) {
     WriteOut();
@@ -84,6 +86,42 @@ void FdLine::Pump() {
   // Reading goes on while the door has not taken everything (so an end of file is seen
   // at once), up to a bound, so a flood waits in the host and not in memory.
   if (ReadDue() && open_ && rx_.size() - rx_pos_ < kReceiveLimit) ReadIn();
+  Rest();
+}
+
+// A rest ends before anything changes what the pumps it skipped would have counted.
+void FdLine::Wake() {
+  Credit(EndRest());
+}
+
+// The entries rested through count as the pumps they stand for: each would only have
+// counted towards the next read or flush.
+void FdLine::Credit(int entries) {
+  if (entries == 0 || !open_) return;
+  if (!signalled_) pumps_since_read_ += entries;
+  if (pending_output() > 0) pumps_since_flush_ += entries;
+}
+
+// Until the next read or flush is due, or the host signals input, the pumps would only
+// count: the platform entries leave the line alone that long.
+void FdLine::Rest() {
+  if (!open_) {
+    RestFor(kLongestRest);
+    return;
+  }
+  if ((read_due_ && signalled_) || ByteWaiting()) return;
+  int entries = kLongestRest;
+  if (!signalled_) entries = std::min(entries, kPumpsPerRead - 1 - pumps_since_read_);
+  if (pending_output() > 0) {
+    if (blocked_ || pending_output() >= kReadChunk) return;
+    entries = std::min(entries, kPumpsPerFlush - 1 - pumps_since_flush_);
+  }
+  if (entries <= 0) return;
+  if (signalled_) {
+    RestFor(entries, &line_ready_signals, seen_signals_);
+  } else {
+    RestFor(entries);
+  }
 }
 
 // A load and a compare on a line whose host signals: no read that would find nothing.
@@ -183,11 +221,13 @@ void FdLine::WriteOut() {
 
 // Before a delay or a wait: the line is read once more too, whatever was signalled.
 void FdLine::Flush() {
+  Wake();
   read_due_ = true;
   if (open_ && pending_output() > 0) WriteOut();
 }
 
 void FdLine::FlushFor(int wait_ms) {
+  Wake();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     WriteOut();
@@ -219,6 +259,7 @@ std::uint8_t FdLine::TakeByte() {
 // sending cannot hold the purge.
 void FdLine::PurgeInput() {
   constexpr int kMaxReads = 64;
+  Wake();
   rx_.clear();
   rx_pos_ = 0;
   for (int i = 0; i < kMaxReads && open_; ++i) {
@@ -231,6 +272,8 @@ void FdLine::PurgeInput() {
 
 void FdLine::Transmit(std::uint8_t byte) {
   if (!open_ || pending_output() >= kSendLimit) return;
+  // A first byte to flush, or a chunk to write: the next entry pumps.
+  if (pending_output() == 0 || pending_output() + 1 >= kReadChunk) Wake();
   if (pending_output() == 0) first_unflushed_ = std::chrono::steady_clock::now();
   if (filters_.empty()) {
     tx_.push_back(static_cast<char>(byte));
@@ -250,6 +293,7 @@ void FdLine::Transmit(std::uint8_t byte) {
 // process's numbers stay taken).
 void FdLine::SetDtr(bool on) {
   if (on || !open_) return;
+  Wake();
   FlushFor(kFinalFlushMs);
   if (in_socket_) shutdown(in_fd_, SHUT_RDWR);
   if (out_socket_ && out_fd_ != in_fd_) shutdown(out_fd_, SHUT_RDWR);

@@ -29,6 +29,8 @@ class FdLine : public pc::HostLine {
   // platform entries; every other line is read when the host says it has something.
   static constexpr int kPumpsPerRead = 8;
   static constexpr int kPumpsPerFlush = 32;
+  // The longest a line with nothing to do is left without a pump.
+  static constexpr int kLongestRest = 1 << 20;
   // How long bytes may wait to be sent together (a delay or an idle wait sends at once).
   static constexpr std::chrono::microseconds kFlushDelay{2000};
   // After the host refused a write, the next try waits this long.
@@ -55,6 +57,7 @@ class FdLine : public pc::HostLine {
   void SetDtr(bool on) override;
   int PollDescriptor() const override { return open_ ? in_fd_ : -1; }
   void NoteReadable() override {
+    Wake();
     read_due_ = true;
     pumps_since_read_ = kPumpsPerRead;
   }
@@ -76,6 +79,9 @@ class FdLine : public pc::HostLine {
   void FlushFor(int wait_ms);
 
  private:
+  void Wake();
+  void Credit(int entries);
+  void Rest();
   bool ReadDue();
   void ReadIn();
   void WriteOut();

@@ -71,6 +71,41 @@ TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
   }
 }
 
+// What a platform entry does with the line: pump it unless it rests.
+void Enter(pc::HostLine& line) {
+  if (line.PumpDue()) line.Pump();
+}
+
+// A busy door's entries leave an idle line alone until the host signals input; the
+// first entry after the signal reads it, and the line stays awake while a byte waits.
+TEST(FdLine, IdleLineRestsThroughEntriesUntilTheHostSignals) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  line.Pump();
+  EXPECT_FALSE(line.PumpDue());
+  unsigned before = LineReadySignals();
+  WriteAll(s.far(), "k");
+  ASSERT_TRUE(SignalledSince(before));
+  Enter(line);
+  ASSERT_TRUE(line.ByteWaiting());
+  EXPECT_TRUE(line.PumpDue()) << "a byte waiting for the UART keeps the line awake";
+  EXPECT_EQ(line.TakeByte(), 'k');
+}
+
+// Output waiting for company lets the line rest; a chunk's worth ends the rest and the
+// next entry writes it.
+TEST(FdLine, AChunkToWriteEndsTheRest) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  line.Transmit('a');
+  Enter(line);
+  EXPECT_FALSE(line.PumpDue());
+  for (std::size_t i = 1; i < FdLine::kReadChunk; ++i) line.Transmit('a');
+  Enter(line);
+  EXPECT_EQ(line.pending_output(), 0u);
+  EXPECT_EQ(ReadFor(s.far(), FdLine::kReadChunk), std::string(FdLine::kReadChunk, 'a'));
+}
+
 // A regular file gives no signal: such a line asks every few pumps, as it always did.
 TEST(FdLine, LineOnAFileLooksForItself) {
   char path[] = "/tmp/doorkit-line-file-XXXXXX";

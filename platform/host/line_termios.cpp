@@ -97,8 +97,10 @@ void TermiosLine::ReadModemLines() {
   if (ioctl(fd_, TIOCMGET, &lines) == 0) lines_ = lines;
 }
 
+// The modem lines are counted at every entry: the line never rests.
 void TermiosLine::Pump() {
   FdLine::Pump();
+  RestFor(0);
   if (modem_lines_ && FdLine::Carrier() && ++pumps_since_lines_ >= kPumpsPerModemRead) {
     ReadModemLines();
   }

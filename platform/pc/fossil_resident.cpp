@@ -76,7 +76,7 @@ void FossilResident::Wait() {
 void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
   line_bytes_[port] = regs.al();
   line.ApplyFraming(DecodeLineByte(regs.al()));
-  line.Pump();
+  line.PumpIfDue();
   regs.ax = StatusWord(line);
 }
 
@@ -85,12 +85,12 @@ void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
 // later bytes answer at once: the caller does the waiting.
 void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   std::uint8_t byte = regs.al();
-  line.Pump();
+  line.PumpIfDue();
   if (!line.ClearToSend() && !send_stalled_[port]) {
     double start = clock_.MonotonicMs();
     while (!line.ClearToSend() && line.Carrier() && clock_.MonotonicMs() - start < kSendWaitMs) {
       Wait();
-      line.Pump();
+      line.PumpIfDue();
     }
   }
   if (line.ClearToSend()) {
@@ -104,11 +104,11 @@ void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
 }
 
 void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
-  line.Pump();
+  line.PumpIfDue();
   double start = clock_.MonotonicMs();
   while (!line.ByteWaiting() && line.Carrier() && clock_.MonotonicMs() - start < kReceiveWaitMs) {
     Wait();
-    line.Pump();
+    line.PumpIfDue();
   }
   if (line.ByteWaiting()) {
     regs.ax = line.TakeByte();
@@ -118,7 +118,7 @@ void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
 }
 
 void FossilResident::Status(HostLine& line, int, Registers& regs) {
-  line.Pump();
+  line.PumpIfDue();
   regs.ax = StatusWord(line);
 }
 
@@ -147,7 +147,7 @@ void FossilResident::PurgeInput(HostLine& line, int, Registers&) {
 }
 
 void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {
-  line.Pump();
+  line.PumpIfDue();
   if (line.ClearToSend()) {
     send_stalled_[port] = false;
     line.Transmit(regs.al());
@@ -158,7 +158,7 @@ void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {
 }
 
 void FossilResident::Peek(HostLine& line, int, Registers& regs) {
-  line.Pump();
+  line.PumpIfDue();
   regs.ax = line.ByteWaiting() ? line.PeekByte() : kNoByte;
 }
 

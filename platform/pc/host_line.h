@@ -4,6 +4,7 @@
 // tests, an in-memory line behind it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace pc {
@@ -23,8 +24,22 @@ class HostLine {
   virtual ~HostLine() = default;
 
   // Moves bytes between the host and the line's own buffers without blocking. Runs at
-  // every platform entry, so it must be cheap when there is nothing to do.
+  // every platform entry the line does not rest through (PumpDue), so it must be cheap
+  // when there is nothing to do.
   virtual void Pump() {}
+  // Whether this platform entry pumps the line: a load and a compare while it rests.
+  bool PumpDue() {
+    if (rest_entries_ == 0 ||
+        (wake_word_ && wake_word_->load(std::memory_order_relaxed) != wake_seen_)) {
+      return true;
+    }
+    --rest_entries_;
+    return false;
+  }
+  // An entry into the line (a port access, a FOSSIL call): pumps it unless it rests.
+  void PumpIfDue() {
+    if (PumpDue()) Pump();
+  }
   // Hands everything buffered for sending to the host now (before a delay or an idle
   // wait, and at the end).
   virtual void Flush() {}
@@ -64,6 +79,29 @@ class HostLine {
   // Milliseconds until the line must be looked at though its descriptor says nothing
   // (modem lines have no readiness event); below 0: never.
   virtual double LookDueInMs() { return -1; }
+
+ protected:
+  // The line has nothing to do for the next `entries` platform entries unless the host
+  // moves `word` away from `seen` (its readiness count); 0 pumps at every entry. Only a
+  // line with no byte waiting rests: the UART in front of it has nothing to take either.
+  void RestFor(int entries, const std::atomic<unsigned>* word = nullptr, unsigned seen = 0) {
+    rest_entries_ = entries;
+    rest_granted_ = entries;
+    wake_word_ = word;
+    wake_seen_ = seen;
+  }
+  // The entries of the last rest that passed without a pump; the rest ends.
+  int EndRest() {
+    int rested = rest_granted_ - rest_entries_;
+    RestFor(0);
+    return rested;
+  }
+
+ private:
+  int rest_entries_ = 0;
+  int rest_granted_ = 0;
+  const std::atomic<unsigned>* wake_word_ = nullptr;
+  unsigned wake_seen_ = 0;
 };
 
 // A port with nothing attached: no carrier, no data, no ring; output is dropped.

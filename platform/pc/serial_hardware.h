@@ -93,6 +93,7 @@ class SerialHardware {
   void PumpLines() {
     for (int k = 0; k < attached_count_; ++k) {
       int i = attached_[k];
+      if (!lines_[i]->PumpDue()) continue;  // resting: nothing for its UART either
       lines_[i]->Pump();
       uarts_[i].Pump();
     }

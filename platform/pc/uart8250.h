@@ -81,7 +81,8 @@ class Uart8250 : public PortDevice {
   // Takes the next byte from the line into the receive buffer when that is empty and
   // the receive interrupt is enabled. Only then: a line served through the FOSSIL driver
   // never loses a byte into an idle UART, and the reads that clear the UART at the
-  // driver's open discard nothing the caller typed ahead. Runs at every platform entry.
+  // driver's open discard nothing the caller typed ahead. Runs at every platform entry its line
+  // does not rest through.
   void Pump() {
     if ((ier_ & uart::kIerReceivedData) && !rbr_full_ && line_->ByteWaiting()) Receive();
   }
