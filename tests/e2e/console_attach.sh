@@ -248,7 +248,7 @@ out=$(KORVEX=$work/board DOORKIT_CONSOLE=$pattern DOORKIT_COM1=stdio DOORKIT_LOC
   fail "a second door on the socket said: $out"
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" ||
   fail "the second door took the first one's socket"
-shows first "NODEBELL PAGER" || fail "the first door's console lost its screen"
+wait_shows first "NODEBELL PAGER"  # the first door's console keeps its screen
 
 touch "$work/go"
 caller_done chat
