@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kit/comm/comm.h"
+#include "kit/testing/serial_door.h"
 #include "platform/dos/dos.h"
 #include "platform/host/clock_host.h"
 #include "platform/host/line_fd.h"
@@ -42,12 +43,7 @@ struct Rig {
     line = std::make_unique<host::FdLine>(fds[0], fds[0], host::FdLine::Ownership::kBorrowed,
                                           std::move(filters));
     machine.serial.AttachLine(1, line.get());
-    run.config.SetU8(kit::BoardConfig::kDriverKind, kind);
-    run.config.SetU8(kit::BoardConfig::kComPort, 1);
-    run.config.SetI32(kit::BoardConfig::kPortSpeed, 115200);
-    run.config.SetU8(kit::BoardConfig::kParity, 'N');
-    run.config.SetU8(kit::BoardConfig::kDataBits, 8);
-    run.config.SetU8(kit::BoardConfig::kStopBits, 1);
+    kit::testing::ConfigureSerialPort(run.config, {.driver_kind = kind, .speed = 115200});
     kit::OpenComm(run);
   }
   ~Rig() {

@@ -23,6 +23,7 @@
 
 #include "kit/comm/comm.h"
 #include "kit/files/display_file.h"
+#include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
 #include "platform/host/clock_host.h"
 #include "platform/host/line_fd.h"
@@ -104,12 +105,7 @@ struct Door : kit::testing::TestDoor {
   Door(std::uint8_t kind, int fd) {
     line = std::make_unique<host::FdLine>(fd, fd, host::FdLine::Ownership::kBorrowed);
     machine.serial.AttachLine(1, line.get());
-    run.config.SetU8(kit::BoardConfig::kDriverKind, kind);
-    run.config.SetU8(kit::BoardConfig::kComPort, 1);
-    run.config.SetI32(kit::BoardConfig::kPortSpeed, 38400);
-    run.config.SetU8(kit::BoardConfig::kParity, 'N');
-    run.config.SetU8(kit::BoardConfig::kDataBits, 8);
-    run.config.SetU8(kit::BoardConfig::kStopBits, 1);
+    kit::testing::ConfigureSerialPort(run.config, {.driver_kind = kind, .speed = 38400});
     kit::OpenComm(run);
   }
   ~Door() {

@@ -4,14 +4,17 @@
 
 namespace kit::testing {
 
-SerialDoor::SerialDoor(SerialDoorOptions o) : options(o) {
-  BoardConfig& c = run.config;
+void ConfigureSerialPort(BoardConfig& c, const SerialDoorOptions& o) {
   c.SetU8(BoardConfig::kDriverKind, o.driver_kind);
   c.SetU8(BoardConfig::kComPort, o.port);
   c.SetI32(BoardConfig::kPortSpeed, o.speed);
   c.SetU8(BoardConfig::kParity, static_cast<std::uint8_t>(o.parity));
   c.SetU8(BoardConfig::kDataBits, o.data_bits);
   c.SetU8(BoardConfig::kStopBits, o.stop_bits);
+}
+
+SerialDoor::SerialDoor(SerialDoorOptions o) : options(o) {
+  ConfigureSerialPort(run.config, o);
   if (o.port >= 1 && o.port <= pc::SerialHardware::kComPorts) {
     machine.serial.AttachLine(o.port, &line);
   }

@@ -26,6 +26,9 @@ struct SerialDoorOptions {
   bool open = true;
 };
 
+// Writes the options' line settings into the configuration, as the board would.
+void ConfigureSerialPort(BoardConfig& config, const SerialDoorOptions& options);
+
 struct SerialDoor : TestDoor {
   explicit SerialDoor(SerialDoorOptions options = {});
   SerialDoor(std::uint8_t driver_kind, std::int32_t speed);
