@@ -164,16 +164,35 @@ void FdLine::FromWire(std::string_view bytes) {
   std::string data(bytes);
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string to_door, to_wire;
+    // Answers wait in the filter while the wire is behind, so a peer that asks and never
+    // reads cannot make them pile up here; once it has room they are queued again.
+    filters_[i]->HoldReplies(pending_output() >= kHoldRepliesAt);
     filters_[i]->FromWire(data, to_door, to_wire);
-    for (std::size_t j = i + 1; j < filters_.size() && !to_wire.empty(); ++j) {
-      std::string next;
-      filters_[j]->ToWire(to_wire, next);
-      to_wire.swap(next);
-    }
-    tx_ += to_wire;
+    QueueReplies(i, to_wire);
     data.swap(to_door);
   }
   rx_ += data;
+}
+
+// A filter's answers go out through the filters nearer the wire than it.
+void FdLine::QueueReplies(std::size_t filter, std::string& replies) {
+  for (std::size_t j = filter + 1; j < filters_.size() && !replies.empty(); ++j) {
+    std::string next;
+    filters_[j]->ToWire(replies, next);
+    replies.swap(next);
+  }
+  tx_ += replies;
+}
+
+// Once everything before them has gone, the answers the filters held are queued.
+bool FdLine::TakeHeldReplies() {
+  const std::size_t before = tx_.size();
+  for (std::size_t i = filters_.size(); i-- > 0;) {
+    std::string replies;
+    filters_[i]->TakeReplies(replies);
+    QueueReplies(i, replies);
+  }
+  return tx_.size() > before;
 }
 
 // Small amounts wait a little for company, so a text goes out in one write and not in
@@ -191,7 +210,7 @@ bool FdLine::MayWrite() const {
 void FdLine::WriteOut() {
   pumps_since_flush_ = 0;
   blocked_ = false;
-  while (open_ && pending_output() > 0) {
+  while (open_ && (pending_output() > 0 || TakeHeldReplies())) {
     const char* p = tx_.data() + tx_pos_;
     std::size_t len = pending_output();
     // Writes never raise SIGPIPE: a socket says so per call, and the process ignores it.
