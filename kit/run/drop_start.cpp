@@ -26,6 +26,7 @@ constexpr std::int32_t kUnstatedSpeed = 38400;
 
 std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
   dos::TextFile file;
+  if (dos::IsSpecialFile(run.dos, path)) Refuse(run, path, 0, "is not a regular file");
   if (int error = file.OpenRead(run.dos, path); error != dos::kOk)
     Refuse(run, path, 0, std::string("cannot be read: ") + dos::ErrorMeaning(error));
   std::vector<std::string> lines;

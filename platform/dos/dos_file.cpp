@@ -49,9 +49,37 @@ int OpenError(int host_errno) {
     case EMFILE:
     case ENFILE:
       return kTooManyOpenFiles;
+    case ENXIO:  // no regular file there: the door takes it as missing
+      return kFileNotFound;
     default:
       return kAccessDenied;
   }
+}
+
+bool IsSpecialHostFile(const std::string& host) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(host, ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode) {
+  errno = 0;
+  if (mode[0] == 'r' && IsSpecialHostFile(host)) {
+    errno = ENXIO;
+    return nullptr;
+  }
+  return dos.open_file ? dos.open_file(host, mode) : std::fopen(host.c_str(), mode);
+}
+
+bool IsSpecialFile(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  return r.error == kOk && IsSpecialHostFile(r.host);
+}
+
+bool IsNotRegularFile(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  std::error_code ec;
+  return r.error == kOk && (IsSpecialHostFile(r.host) || fs::is_directory(r.host, ec));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -61,11 +89,10 @@ RecordFile::~RecordFile() {
   Close();
 }
 
-int RecordFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
-                         std::size_t record_size, bool writable) {
+int RecordFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+                         std::string_view dos_path, std::size_t record_size, bool writable) {
   Close();
-  errno = 0;
-  file_ = std::fopen(host.c_str(), mode);
+  file_ = OpenHostFile(dos, host, mode);
   if (!file_) return OpenError(errno);
   record_size_ = record_size;
   dos_path_ = std::string(dos_path);
@@ -79,11 +106,11 @@ int RecordFile::Open(const Dos& dos, std::string_view dos_path, std::size_t reco
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
   int access = dos.file_mode & 0x07;
-  if (access == 0) return OpenHost(host, "rb", dos_path, record_size, false);
-  int e = OpenHost(host, "r+b", dos_path, record_size, true);
+  if (access == 0) return OpenHost(dos, host, "rb", dos_path, record_size, false);
+  int e = OpenHost(dos, host, "r+b", dos_path, record_size, true);
   // The board's files are often read-only for the door, which only reads them.
   if (e == kAccessDenied && ReadOnlyRefusal(errno) && access == 2) {
-    e = OpenHost(host, "rb", dos_path, record_size, false);
+    e = OpenHost(dos, host, "rb", dos_path, record_size, false);
   }
   return e;
 }
@@ -92,7 +119,7 @@ int RecordFile::Rewrite(const Dos& dos, std::string_view dos_path, std::size_t r
   Close();
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "w+b", dos_path, record_size, true);
+  return OpenHost(dos, host, "w+b", dos_path, record_size, true);
 }
 
 void RecordFile::SwitchDirection(bool to_write) {
@@ -134,11 +161,10 @@ TextFile::~TextFile() {
   if (file_) std::fclose(file_);
 }
 
-int TextFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
-                       bool reading) {
+int TextFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+                       std::string_view dos_path, bool reading) {
   if (file_) std::fclose(file_);
-  errno = 0;
-  file_ = std::fopen(host.c_str(), mode);
+  file_ = OpenHostFile(dos, host, mode);
   if (!file_) return OpenError(errno);
   dos_path_ = std::string(dos_path);
   reading_ = reading;
@@ -148,20 +174,20 @@ int TextFile::OpenHost(const std::string& host, const char* mode, std::string_vi
 int TextFile::OpenRead(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "rb", dos_path, true);
+  return OpenHost(dos, host, "rb", dos_path, true);
 }
 
 int TextFile::Append(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
   if (!Exists(host)) return kFileNotFound;
-  return OpenHost(host, "ab", dos_path, false);
+  return OpenHost(dos, host, "ab", dos_path, false);
 }
 
 int TextFile::Create(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "wb", dos_path, false);
+  return OpenHost(dos, host, "wb", dos_path, false);
 }
 
 bool TextFile::Eof() {

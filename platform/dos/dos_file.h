@@ -29,6 +29,16 @@ enum DosError : int {
 const char* ErrorMeaning(int code);
 // The DOS number for a host error (errno) while opening or creating a file.
 int OpenError(int host_errno);
+// Opens a host file as fopen's `mode` asks, through the host's open where it has one. A
+// path opened for reading ("r", "r+") that names no regular file (a FIFO, a device, a
+// socket) is not opened: errno ENXIO, which OpenError takes as a missing file, so nothing
+// the door reads can block or be endless.
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode);
+// Whether a DOS path names something that is there but is no regular file (a FIFO, a
+// device, a socket, a directory): what start-up refuses by name.
+bool IsNotRegularFile(const Dos& dos, std::string_view dos_path);
+// The same but for a directory, which opens as access denied.
+bool IsSpecialFile(const Dos& dos, std::string_view dos_path);
 
 struct ResolvedPath {
   std::string host;  // the host path, or empty on error
@@ -67,7 +77,7 @@ class RecordFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
+  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
                std::size_t record_size, bool writable);
   void SwitchDirection(bool to_write);
 
@@ -101,7 +111,8 @@ class TextFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path, bool reading);
+  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
+               bool reading);
 
   std::FILE* file_ = nullptr;
   std::string dos_path_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <memory>
@@ -253,6 +254,34 @@ TEST_F(DosFile, FullDiskIsAWriteError) {
   ASSERT_EQ(r.Rewrite(dos, "/dev/full", 2), kOk);
   std::array<std::uint8_t, 2> rec{};
   EXPECT_EQ(r.Write(rec), kDiskWriteError);
+}
+
+// A path to read that names a FIFO (no writer: an open would block), a device that never
+// ends or a directory is no file the door reads: opened as a missing file, and named as
+// no regular file for start-up's refusal. Written files may be devices.
+TEST_F(DosFile, OnlyRegularFilesAreOpenedForReading) {
+  tmp.Write("bbs/PLAIN.TXT", "x\r\n");
+  ASSERT_EQ(mkfifo((tmp / "bbs/PIPE.TXT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", tmp / "bbs/ZERO.TXT");
+  tmp.MakeDir("bbs/DIR.TXT");
+  struct Case {
+    const char* name;
+    int open_error;
+    bool not_regular;
+  };
+  for (const Case& c : {Case{"PLAIN.TXT", kOk, false}, Case{"PIPE.TXT", kFileNotFound, true},
+                        Case{"ZERO.TXT", kFileNotFound, true}, Case{"DIR.TXT", kAccessDenied, true},
+                        Case{"NONE.TXT", kFileNotFound, false}}) {
+    const std::string path = std::string("C:\\") + c.name;
+    TextFile text;
+    EXPECT_EQ(text.OpenRead(dos, path), c.open_error) << c.name;
+    RecordFile record;
+    EXPECT_EQ(record.Open(dos, path, 4), c.open_error) << c.name;
+    EXPECT_EQ(IsNotRegularFile(dos, path), c.not_regular) << c.name;
+    EXPECT_EQ(IsSpecialFile(dos, path), c.not_regular && c.open_error == kFileNotFound) << c.name;
+  }
+  TextFile sink;
+  EXPECT_EQ(sink.Create(dos, "/dev/null"), kOk);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/host/console_path.h"
 #include "platform/host/console_probe.h"
 #include "platform/host/console_server.h"
+#include "platform/host/file_open.h"
 #include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
@@ -320,6 +321,7 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.sync_file = SyncFileToDisk;
+  dos.open_file = OpenRegularFile;
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
                                                              std::string_view caller,
