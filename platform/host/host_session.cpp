@@ -241,18 +241,24 @@ void Session::OpenConsole() {
 }
 
 // A socket another running door answers on is that door's: this run goes on without a
-// console (the caller loses nothing) and says so. Any other failure is the setting's.
+// console (the caller loses nothing) and says so. So does a path the door cannot have (a
+// directory others may write, another user's file or socket): whoever holds it never
+// costs the caller the call. Only a pattern that is malformed is the setting's fault.
 void Session::StartConsole(int node) {
   if (console_) return;
   std::string error;
   std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
-  if (path && ConsoleSocketAnswers(*path)) {
+  if (!path) Fail("DOORKIT_CONSOLE: " + error);
+  if (ConsoleSocketAnswers(*path)) {
     ReportLine("DOORKIT_CONSOLE: " + *path +
                " is in use by another running door; this run has no console");
     return;
   }
-  if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
-  if (!console_) Fail("DOORKIT_CONSOLE: " + error);
+  console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
+  if (!console_) {
+    ReportLine("DOORKIT_CONSOLE: " + error + "; this run has no console");
+    return;
+  }
   if (wired_) WireConsole();
 }
 
