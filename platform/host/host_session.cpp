@@ -33,6 +33,7 @@
 #include "platform/host/sound_tee.h"
 #include "platform/host/sound_wav.h"
 #include "platform/host/standard_descriptors.h"
+#include "platform/host/stderr_line.h"
 
 extern char** environ;
 
@@ -52,8 +53,7 @@ std::string program_name = ProgramName(nullptr);
 // in its log.
 void ReportLine(const std::string& line) {
   if (line.empty()) return;
-  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), line.c_str());
-  std::fflush(stderr);
+  WriteStderrLine(program_name + ": " + line);
 }
 
 // A setting that cannot be honoured ends the program before it has done anything.
@@ -269,8 +269,7 @@ void Session::ReportSoundFile(const std::string& line) {
     held_reports_.push_back(line);
     return;
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  WriteStderrLine(line);
 }
 
 // The terminal is the sysop's only when it is not the caller's line.
@@ -418,8 +417,7 @@ void Session::Finish() {
   finished_ = true;
   if (tty_) tty_->Finish();
   if (console_) console_->Finish();
-  for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  for (const std::string& line : held_reports_) WriteStderrLine(line);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
