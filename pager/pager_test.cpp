@@ -11,6 +11,7 @@
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/testing/memory_line.h"
 
 namespace pager {
@@ -582,6 +583,61 @@ TEST(Pager, ThePageCommandStartsOnceWhenThePagingBegins) {
     EXPECT_EQ(calls[0].reason, *c.reason);
     EXPECT_EQ(calls[0].tones_before, 0u);
     EXPECT_EQ(rig.recorder.tones.size(), 48u);  // the page itself goes on as ever
+  }
+}
+
+}  // namespace
+}  // namespace pager
+
+namespace pager {
+namespace {
+
+// A sysop key that stops the paging is carried out as at a prompt, then the door ends as
+// after a page; a caller's key and a plain local key are covered above (left unread).
+TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
+  struct Case {
+    const char* name;
+    std::uint8_t scan;
+    int exit_code;
+    int node_status;
+  };
+  const Case cases[] = {
+      {"F1", pc::scan::kF1, 0, 6},
+      {"Alt-H", pc::scan::kAltH, 0, 0},
+      {"Alt-X", pc::scan::kAltX, 100, 0},
+      {"PgUp", pc::scan::kPgUp, 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerRig rig;
+    std::vector<int> statuses_in_chat;
+    rig.recorder.on_tone = [&](int tone) {
+      if (tone != 3) return;
+      rig.door.machine.keyboard.Push(0, c.scan);
+      if (c.scan != pc::scan::kF1) return;
+      // In the chat: the caller types, the sysop answers, F1 ends the chat.
+      int waits = 0;
+      rig.waiter.on_wait = [&] {
+        ++waits;
+        if (waits == 1) rig.line.Feed("hey");
+        if (waits == 2) {
+          statuses_in_chat.push_back(rig.NodeStatus().value_or(-1));
+          for (char ch : std::string("yo")) rig.door.machine.keyboard.Push(ch, 0);
+        }
+        if (waits == 3) rig.door.machine.keyboard.Push(0, pc::scan::kF1);
+      };
+    };
+    EXPECT_EQ(rig.Run("hi\r"), c.exit_code);
+    EXPECT_EQ(rig.recorder.tones.size(), 3u);
+    EXPECT_EQ(rig.NodeStatus(), c.node_status);
+    EXPECT_EQ(rig.door.machine.keyboard.buffered(), 0u);  // the key was read
+    EXPECT_EQ(rig.Wire().find("dOSENt WhANt"), std::string::npos);
+    if (c.scan == pc::scan::kF1) {
+      EXPECT_EQ(statuses_in_chat, std::vector<int>{17});
+      const std::string screen = rig.ScreenText();
+      EXPECT_NE(screen.find("hey"), std::string::npos) << screen;
+      EXPECT_NE(rig.Wire().find("yo"), std::string::npos);
+    }
   }
 }
 
