@@ -113,6 +113,7 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
     if (kit::KeyWaiting(run)) pager.frame = kFrames;
     if (pager.frame == kFrames) break;
   }
+  kit::EndPage(run);
   // A sysop key that stopped the paging is answered here (F1 chats, Alt-H hangs up): the
   // board the door now runs under never reads its keyboard. Any other key stays unread.
   const bool answered = kit::AnswerPageKey(run);

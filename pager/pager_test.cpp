@@ -611,6 +611,12 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     SCOPED_TRACE(c.name);
     PagerRig rig;
     std::vector<int> statuses_in_chat;
+    std::vector<std::string> moments;  // the page's moments, with the tones before each
+    rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
+      moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
+                        std::to_string(rig.recorder.tones.size()) +
+                        (statuses_in_chat.empty() ? "" : " after the chat"));
+    };
     rig.recorder.on_tone = [&](int tone) {
       if (tone != 3) return;
       rig.door.machine.keyboard.Push(0, c.scan);
@@ -629,6 +635,7 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     };
     EXPECT_EQ(rig.Run("hi\r"), c.exit_code);
     EXPECT_EQ(rig.recorder.tones.size(), 3u);
+    EXPECT_EQ(moments, (std::vector<std::string>{"start hi 0", "end 3"}));
     EXPECT_EQ(rig.NodeStatus(), c.node_status);
     EXPECT_EQ(rig.door.machine.keyboard.buffered(), 0u);  // the key was read
     EXPECT_EQ(rig.Wire().find("dOSENt WhANt"), std::string::npos);
