@@ -1,6 +1,7 @@
 // What `doorkit attach` reads from a console socket, split in two: the terminal drawing,
 // passed on as it is, and the door's announcements (APC strings: the screen's rows, the
-// page starting and ending), taken out. An announcement split across two reads resumes where it stopped.
+// page starting and ending), taken out. An announcement split across two reads resumes where it
+// stopped.
 #pragma once
 
 #include <optional>

@@ -79,9 +79,9 @@ TEST(ConsoleStream, PageEventsAreTakenOutWithTheReasonAsTyped) {
   EXPECT_EQ(PageEvents({longest}), (V{"start " + rule, ""}));
   // Not ours: other words, or longer than any page event.
   EXPECT_EQ(PageEvents({"\x1b_doorkit-console page=later\x1b\\"}), V{""});
-  EXPECT_EQ(PageEvents({"\x1b_doorkit-console page=start reason=" + std::string(200, 'a') +
-                        "\x1b\\"}),
-            V{""});
+  EXPECT_EQ(
+      PageEvents({"\x1b_doorkit-console page=start reason=" + std::string(200, 'a') + "\x1b\\"}),
+      V{""});
 }
 
 }  // namespace
