@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "platform/host/attach_signals.h"
 #include "platform/host/console_probe.h"
@@ -61,6 +62,7 @@ class Attacher {
   enum class End { kNone, kDetached, kClosed, kSignal, kTerminalGone };
 
   void Enter();
+  void Title();
   void PassOn(std::string_view bytes);
   void FromDoor();
   void FromTerminal();
@@ -79,13 +81,20 @@ class Attacher {
   ConsoleStream stream_;
   std::string keys_;
   bool fits_ = true;
+  std::optional<std::string> page_;  // the reason while the node pages
   End end_ = End::kNone;
 };
 
 void Attacher::Enter() {
   tty_.EnterRawMode();
   tty_.Write(kEnter);
-  tty_.Write("\x1b]2;doorkit: " + what_ + " (" + kDetachKeyName + " detaches)\x07");
+  Title();
+}
+
+// The frame's title says whether the node pages, and why, as the door told it.
+void Attacher::Title() {
+  const std::string page = page_ ? " PAGING: " + *page_ : std::string();
+  tty_.Write("\x1b]2;doorkit: " + what_ + page + " (" + kDetachKeyName + " detaches)\x07");
 }
 
 bool Attacher::Fits() const {
@@ -110,7 +119,8 @@ void Attacher::Hint() {
   tty_.Write(
       "\x1b"
       "7\x1b[" +
-      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m" + what_ + ": " + kDetachKeyName +
+      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m\x1b[2K" + what_ +
+      (page_ ? " PAGING: " + *page_ : std::string()) + ": " + kDetachKeyName +
       " detaches\x1b"
       "8");
 }
@@ -137,6 +147,11 @@ void Attacher::PassOn(std::string_view bytes) {
     }
     out.clear();
     if (stream_.TakeRows()) CheckFit(false);
+    if (auto e = stream_.TakePageEvent()) {
+      page_ = e->paging ? std::optional<std::string>(e->reason) : std::nullopt;
+      Title();
+      Hint();
+    }
   }
 }
 
