@@ -157,6 +157,7 @@ void GuardProcessExits() {
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   KeepStandardDescriptorsOpen();
+  NoteInheritedDescriptors();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
