@@ -24,8 +24,8 @@ bool LineDescriptorKind(int fd, std::string& error) {
                      : S_ISDIR(st.st_mode) ? "a directory"
                      : S_ISCHR(st.st_mode) ? "a character device"
                                            : "a file";
-  error = "descriptor " + std::to_string(fd) + " is " + what +
-          ", not a socket, a terminal or a pipe";
+  error =
+      "descriptor " + std::to_string(fd) + " is " + what + ", not a socket, a terminal or a pipe";
   return false;
 }
 
