@@ -650,3 +650,57 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
 
 }  // namespace
 }  // namespace pager
+
+namespace pager {
+namespace {
+
+// The sysop's screen after a whole local page is the same whatever the board gave: the
+// caller record, or a drop file with no page length or a length of 0.
+TEST(Pager, TheSysopsScreenIsTheSameFromEveryDropFileFormat) {
+  auto screen_of = [](const std::string& drop_name, const std::string& drop) {
+    PagerRig rig;
+    rig.config.SetI32(kit::BoardConfig::kPortSpeed, 0);
+    if (!drop_name.empty()) {
+      rig.board.Write(drop_name, std::vector<std::uint8_t>(drop.begin(), drop.end()));
+      rig.door.dos.env["DOORKIT_DROPFILE"] = rig.board.file(drop_name).string();
+      rig.info.SetU8(kit::DoorInfo::kPageLength, 0);  // the template gives none either
+    }
+    rig.waiter.on_wait = [&] {
+      for (char c : std::string("local test\r"))
+        rig.door.machine.keyboard.Push(static_cast<std::uint8_t>(c), 0);
+      rig.waiter.on_wait = nullptr;
+    };
+    EXPECT_EQ(rig.Run(), 0);
+    // Below the status bar, which names the caller as each format spells it.
+    const std::string text = rig.ScreenText();
+    return text.substr(text.find('\n', text.find('\n') + 1) + 1);
+  };
+  auto lines = [](std::vector<std::string> l) {
+    std::string s;
+    for (const std::string& x : l) s += x + "\r\n";
+    return s;
+  };
+  std::vector<std::string> door_sys(52, "");
+  door_sys[0] = "COM0:";
+  door_sys[3] = "1";
+  door_sys[9] = "Ann Caller";
+  door_sys[14] = "20";
+  door_sys[18] = "60";
+  door_sys[19] = "GR";
+  door_sys[20] = "0";  // page length 0
+  const std::string reference = screen_of("", "");
+  const std::pair<std::string, std::string> drops[] = {
+      {"DOOR32.SYS", lines({"0", "0", "0", "Board", "1", "Ann Caller", "ann", "20", "60", "1",
+                            "1"})},
+      {"DOOR.SYS", lines(door_sys)},
+      {"DORINFO1.DEF", lines({"Board", "MARA", "QUILL", "COM0", "0 BAUD,N,8,1", "0", "ANN",
+                              "CALLER", "Port Ellis", "1", "20", "60", "1"})},
+  };
+  for (const auto& [name, text] : drops) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(screen_of(name, text), reference);
+  }
+}
+
+}  // namespace
+}  // namespace pager

@@ -60,6 +60,8 @@ void LayLineOver(DoorRun& run, const DropFile& drop) {
     c.SetU8(BoardConfig::kDriverKind, kUartKind);
 }
 
+constexpr std::uint8_t kUsualPageLength = 24;  // the sample board's caller record
+
 void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   if (drop.link != DropLink::kHandleRaw && drop.link != DropLink::kHandleTelnet) return;
   const int port = run.config.ComPort();
@@ -86,7 +88,12 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
   info.SetU8(DoorInfo::kSecurity, drop.security);
   info.SetSecondsLeft(drop.seconds_left);
   info.SetStr(DoorInfo::kGraphicsMode, drop.ansi ? "ANS" : "ASC");
-  if (drop.page_length) info.SetU8(DoorInfo::kPageLength, *drop.page_length);
+  // 0 or none: the caller's length is not known, and the screen is drawn as with the
+  // record's usual length (a length of 0 would leave no row the caller's ANSI may address).
+  if (drop.page_length && *drop.page_length > 0)
+    info.SetU8(DoorInfo::kPageLength, *drop.page_length);
+  else if (info.PageLength() == 0)
+    info.SetU8(DoorInfo::kPageLength, kUsualPageLength);
   info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
   // The caller's minutes count from the door's start.
   info.SetStr(DoorInfo::kEnterTime, text::TimeStr(run.machine.Now()).view());
