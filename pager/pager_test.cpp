@@ -690,8 +690,8 @@ TEST(Pager, TheSysopsScreenIsTheSameFromEveryDropFileFormat) {
   door_sys[20] = "0";  // page length 0
   const std::string reference = screen_of("", "");
   const std::pair<std::string, std::string> drops[] = {
-      {"DOOR32.SYS", lines({"0", "0", "0", "Board", "1", "Ann Caller", "ann", "20", "60", "1",
-                            "1"})},
+      {"DOOR32.SYS",
+       lines({"0", "0", "0", "Board", "1", "Ann Caller", "ann", "20", "60", "1", "1"})},
       {"DOOR.SYS", lines(door_sys)},
       {"DORINFO1.DEF", lines({"Board", "MARA", "QUILL", "COM0", "0 BAUD,N,8,1", "0", "ANN",
                               "CALLER", "Port Ellis", "1", "20", "60", "1"})},
