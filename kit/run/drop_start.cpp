@@ -31,7 +31,7 @@ std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
   std::vector<std::string> lines;
   text::Str line;
   while (lines.size() < kMostLinesRead && !file.Eof()) {
-    if (int error = file.ReadLine(line); error != dos::kOk)
+    if (int error = file.ReadLineToLf(line); error != dos::kOk)
       Refuse(run, path, static_cast<int>(lines.size()) + 1,
              std::string("cannot be read: ") + dos::ErrorMeaning(error));
     lines.emplace_back(line.view());
@@ -94,7 +94,7 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
     info.SetU8(DoorInfo::kPageLength, *drop.page_length);
   else if (info.PageLength() == 0)
     info.SetU8(DoorInfo::kPageLength, kUsualPageLength);
-  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
+  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node ? drop.node : run.NodeNumber));
   // The caller's minutes count from the door's start.
   info.SetStr(DoorInfo::kEnterTime, text::TimeStr(run.machine.Now()).view());
   info.SetBool(DoorInfo::kLocalOnly, drop.link == DropLink::kLocal);
@@ -118,7 +118,7 @@ std::optional<DropFile> ReadDropFileOnStart(DoorRun& run) {
 }
 
 void CheckDropNode(DoorRun& run, const DropFile& drop, int command_line_node) {
-  if (drop.node == command_line_node) return;
+  if (drop.node == 0 || drop.node == command_line_node) return;  // 0: the file names none
   Refuse(run, run.dos.GetEnv(kDropFileSetting), drop.node_line,
          "node " + std::to_string(drop.node) + " does not agree with node " +
              std::to_string(command_line_node) + " on the command line");
