@@ -124,7 +124,7 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
 std::string Lines::AttachHandle(int com, int handle, bool telnet) {
   std::string error;
   auto spec = ParseLineSpec("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
-  if (!spec) return error;
+  if (!spec || !IsLineDescriptor(handle, error)) return error;
   Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
   return std::string();
 }

@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_spec.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/line_test_util.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace host {
 namespace {
@@ -197,6 +200,33 @@ TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
   close(fds[1]);
   EXPECT_EQ(lines->AttachHandle(1, fds[0], true),
             "descriptor " + std::to_string(fds[0]) + " is not open");
+  EXPECT_TRUE(lines->PollDescriptors().empty());
+  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
+}
+
+TEST(SetUpLines, ADropFilesHandleOnSomethingThatIsNoLineIsRefusedByWhatItIs) {
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {});
+  dos::testing::TempDir dir;
+  const std::string plain = dir / "plain";
+  std::FILE* f = std::fopen(plain.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Case {
+    int fd;
+    const char* what;
+  };
+  const int file = open(plain.c_str(), O_RDONLY);
+  const int directory = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int null = open("/dev/null", O_RDWR);
+  for (const Case& c : {Case{file, "a regular file"}, Case{directory, "a directory"},
+                        Case{null, "a character device"}}) {
+    ASSERT_GE(c.fd, 0);
+    EXPECT_EQ(lines->AttachHandle(1, c.fd, false), "descriptor " + std::to_string(c.fd) + " is " +
+                                                       c.what +
+                                                       ", not a socket, a terminal or a pipe");
+    close(c.fd);
+  }
   EXPECT_TRUE(lines->PollDescriptors().empty());
   EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
 }

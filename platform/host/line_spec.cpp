@@ -11,24 +11,6 @@
 namespace host {
 namespace {
 
-// A caller's connection is a socket, a terminal or a pipe; anything else is refused by
-// what it is.
-bool LineDescriptorKind(int fd, std::string& error) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    error = "descriptor " + std::to_string(fd) + " is not open";
-    return false;
-  }
-  if (S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || isatty(fd)) return true;
-  const char* what = S_ISREG(st.st_mode)   ? "a regular file"
-                     : S_ISDIR(st.st_mode) ? "a directory"
-                     : S_ISCHR(st.st_mode) ? "a character device"
-                                           : "a file";
-  error =
-      "descriptor " + std::to_string(fd) + " is " + what + ", not a socket, a terminal or a pipe";
-  return false;
-}
-
 bool Number(std::string_view s, long max, long& out) {
   if (s.empty() || s.size() > 10) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -123,7 +105,6 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
       error = "descriptor " + std::to_string(fd) + " is not open";
       return std::nullopt;
     }
-    if (!LineDescriptorKind(static_cast<int>(fd), error)) return std::nullopt;
     spec.form = LineSpec::Form::kFd;
     spec.fd = static_cast<int>(fd);
   } else if (form.starts_with("tcp:")) {
@@ -137,6 +118,22 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
     return std::nullopt;
   }
   return spec;
+}
+
+bool IsLineDescriptor(int fd, std::string& error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    error = "descriptor " + std::to_string(fd) + " is not open";
+    return false;
+  }
+  if (S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || isatty(fd)) return true;
+  const char* what = S_ISREG(st.st_mode)   ? "a regular file"
+                     : S_ISDIR(st.st_mode) ? "a directory"
+                     : S_ISCHR(st.st_mode) ? "a character device"
+                                           : "a file";
+  error =
+      "descriptor " + std::to_string(fd) + " is " + what + ", not a socket, a terminal or a pipe";
+  return false;
 }
 
 }  // namespace host
