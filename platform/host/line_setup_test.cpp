@@ -105,6 +105,7 @@ TEST(SetUpLines, AMalformedValueEndsTheProgramWithOneLineNamingTheVariable) {
       {{{"DOORKIT_COM3", "tcp:nohost"}}, "DOORKIT_COM3: expected tcp:HOST:PORT"},
       {{{"DOORKIT_FOSSIL", "yes"}}, "DOORKIT_FOSSIL: expected 1 or 0"},
       {{{"DOORKIT_COM1", "none"}, {"DOORKIT_COM8", "serial"}}, "DOORKIT_COM8: "},
+      {{{"DOORKIT_DROPFILE_CHARSET", "latin1"}}, "DOORKIT_DROPFILE_CHARSET: expected cp437, utf8"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -189,6 +190,28 @@ TEST(SetUpLines, ADropFilesHandleIsAttachedWithTelnetOrRaw) {
   WriteAll(raw.far(), "\xFF\xFB\x01");
   EXPECT_EQ(Drain(rig.machine.serial.line(3), 3), "\xFF\xFB\x01");
   EXPECT_EQ(ReadFor(raw.far(), 1, 100), "");
+}
+
+// DOORKIT_DROPFILE_CHARSET=utf8: the caller on the handle has a terminal of today.
+TEST(SetUpLines, ADropFilesHandleTakesTheCharacterSetSetting) {
+  struct Case {
+    const char* charset;
+    std::string wire;  // what the caller receives for the door's C4h (a line of the box set)
+  };
+  for (const Case& c : {Case{"", "\xC4"}, Case{"cp437", "\xC4"}, Case{"utf8", "\xE2\x94\x80"}}) {
+    SCOPED_TRACE(c.charset);
+    SocketPair s;
+    Rig rig;
+    auto lines = SetUpLines(rig.machine, {{"DOORKIT_DROPFILE_CHARSET", c.charset}});
+    ASSERT_EQ(lines->AttachHandle(1, s.door(), false), "");
+    pc::HostLine& line = rig.machine.serial.line(1);
+    line.Transmit(0xC4);
+    line.Flush();
+    EXPECT_EQ(ReadFor(s.far(), c.wire.size()), c.wire);
+    // The caller's UTF-8 comes in as the PC's byte.
+    WriteAll(s.far(), std::string(c.charset) == "utf8" ? "\xC3\xBC" : "\x81");
+    EXPECT_EQ(Drain(line, 1), "\x81");
+  }
 }
 
 TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
