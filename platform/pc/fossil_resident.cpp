@@ -68,7 +68,6 @@ std::uint16_t FossilResident::StatusWord(HostLine& line) {
   return static_cast<std::uint16_t>(ah << 8 | al);
 }
 
-
 void FossilResident::Wait() {
   if (wait_hook_) wait_hook_();
   clock_.DelayMs(1);
@@ -89,7 +88,8 @@ void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   line.PumpIfDue();
   if (!line.StatusCts() && !send_stalled_[port]) {
     double start = clock_.MonotonicMs();
-    while (!line.StatusCts() && line.StatusCarrier() && clock_.MonotonicMs() - start < kSendWaitMs) {
+    while (!line.StatusCts() && line.StatusCarrier() &&
+           clock_.MonotonicMs() - start < kSendWaitMs) {
       Wait();
       line.PumpIfDue();
     }
@@ -107,7 +107,8 @@ void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
 void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
   line.PumpIfDue();
   double start = clock_.MonotonicMs();
-  while (!line.ByteWaiting() && line.StatusCarrier() && clock_.MonotonicMs() - start < kReceiveWaitMs) {
+  while (!line.ByteWaiting() && line.StatusCarrier() &&
+         clock_.MonotonicMs() - start < kReceiveWaitMs) {
     Wait();
     line.PumpIfDue();
   }
