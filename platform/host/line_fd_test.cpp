@@ -246,8 +246,7 @@ TEST(FdLine, BytesSentIntoTheRoomKeepTheChunkRule) {
   line.Send('b');
   Enter(line);
   EXPECT_EQ(line.pending_output(), 0u);
-  EXPECT_EQ(ReadFor(s.far(), FdLine::kReadChunk),
-            std::string(FdLine::kReadChunk - 1, 'a') + "b");
+  EXPECT_EQ(ReadFor(s.far(), FdLine::kReadChunk), std::string(FdLine::kReadChunk - 1, 'a') + "b");
 }
 
 TEST(FdLine, BytesSentOnAFilteredLineGoThroughItsFilters) {
