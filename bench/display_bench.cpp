@@ -27,6 +27,7 @@
 #include "kit/testing/test_door.h"
 #include "platform/host/clock_host.h"
 #include "platform/host/line_fd.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ struct Door : kit::testing::TestDoor {
     line = std::make_unique<host::FdLine>(fd, fd, host::FdLine::Ownership::kBorrowed);
     machine.serial.AttachLine(1, line.get());
     kit::testing::ConfigureSerialPort(run.config, {.driver_kind = kind, .speed = 38400});
+    // Hours for the caller from now: a slowed run (a profiler's) holds its sends while
+    // the caller's thread catches up, and the hold's watch must not see the time run out.
+    run.info.SetStr(kit::DoorInfo::kEnterTime, text::TimeStr(machine.Now()).str());
+    run.state().SecondsAllowed = 4 * 3600;
     kit::OpenComm(run);
   }
   ~Door() {
