@@ -77,6 +77,11 @@ class FdLine : public pc::HostLine {
   void Lose();
   // Writes what is buffered for up to `wait_ms` (0: what the host takes at once).
   void FlushFor(int wait_ms);
+  // A line whose carrier or ring this class does not know: the devices ask it each time.
+  void AskStatusLines() {
+    latches_status_ = false;
+    StopLatching();
+  }
 
  private:
   void Wake();
@@ -89,12 +94,14 @@ class FdLine : public pc::HostLine {
   bool FlushDue();
   void FromWire(std::string_view bytes);
   void Release();
+  void Relatch();
 
   int in_fd_;
   int out_fd_;
   Ownership ownership_;
   std::vector<std::unique_ptr<LineFilter>> filters_;
   bool open_ = true;
+  bool latches_status_ = true;
   bool in_socket_ = false;
   bool out_socket_ = false;
   int in_flags_ = -1;  // descriptor flags found, put back at the end

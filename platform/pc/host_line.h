@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -65,6 +66,25 @@ class HostLine {
   // A byte for the caller. A byte the host cannot take is dropped (as a UART overruns).
   virtual void Transmit(std::uint8_t byte) = 0;
 
+  // The status lines as the devices read them at every register read or driver call. A
+  // line that latches them (LatchStatus) answers with a load; any other is asked.
+  static constexpr std::uint8_t kStatusCts = 0x01;
+  static constexpr std::uint8_t kStatusCarrier = 0x02;
+  static constexpr std::uint8_t kStatusRing = 0x04;
+  bool StatusCts() { return status_latched_ ? (status_ & kStatusCts) != 0 : ClearToSend(); }
+  bool StatusCarrier() { return status_latched_ ? (status_ & kStatusCarrier) != 0 : Carrier(); }
+  bool StatusRing() { return status_latched_ ? (status_ & kStatusRing) != 0 : Ring(); }
+  // Transmit as the devices send: into the line's own buffer while it has said how many
+  // bytes may go there with nothing else to do (OpenSendRoom), else through Transmit.
+  void Send(std::uint8_t byte) {
+    if (send_room_ != 0) {
+      --send_room_;
+      send_buffer_->push_back(static_cast<char>(byte));
+      return;
+    }
+    Transmit(byte);
+  }
+
   // Data terminal ready. Lowering it hangs the line up.
   virtual void SetDtr(bool on) = 0;
   virtual void ApplyFraming(const LineFraming&) {}
@@ -96,12 +116,29 @@ class HostLine {
     RestFor(0);
     return rested;
   }
+  // The line tells its status lines whenever they change (kStatus* bits); from the first
+  // call on, a status read is a load. StopLatching goes back to asking the line.
+  void LatchStatus(std::uint8_t status) {
+    status_ = status;
+    status_latched_ = true;
+  }
+  void StopLatching() { status_latched_ = false; }
+  // The next `room` bytes sent may be appended to `buffer` and change nothing else the
+  // line keeps (its status lines, its flush and rest bookkeeping); 0 closes the room.
+  void OpenSendRoom(std::string* buffer, std::size_t room) {
+    send_buffer_ = buffer;
+    send_room_ = buffer ? room : 0;
+  }
 
  private:
   int rest_entries_ = 0;
   int rest_granted_ = 0;
   const std::atomic<unsigned>* wake_word_ = nullptr;
   unsigned wake_seen_ = 0;
+  bool status_latched_ = false;
+  std::uint8_t status_ = 0;
+  std::string* send_buffer_ = nullptr;
+  std::size_t send_room_ = 0;
 };
 
 // A port with nothing attached: no carrier, no data, no ring; output is dropped.
