@@ -1,7 +1,10 @@
 # make run      build the two programs, make a sample board (kept in .run/board) and run
 #               the pager on it
-# make install  build the two programs and install them, their manual pages and the
-#               sample board's text files under $(DESTDIR)$(PREFIX)
+# make install  build the two programs and the kit's library and install them, their
+#               manual pages, the sample board's text files, the kit's headers, CMake
+#               package and doorkit.pc under $(DESTDIR)$(PREFIX)
+# make package  the same as Debian packages (doorkit, doorkit-dev) in $(BUILD)/packages
+# make docs     the API reference of the public headers in $(BUILD)/docs
 # make test     install what is missing, build everything and run every test
 BUILD ?= build
 BOARD ?= .run/board
@@ -48,7 +51,7 @@ run: programs
 	@scripts/run-sample $(BUILD) $(BOARD)
 
 install: programs
-	cmake --build $(BUILD) --target sample_board
+	cmake --build $(BUILD) --target doorkit_lib sample_board
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
