@@ -3,6 +3,7 @@
 # with the public headers, a relocatable CMake package (DoorKit::doorkit) and doorkit.pc.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+find_package(Threads REQUIRED)
 
 set(doorkit_library_parts doorkit_text doorkit_dos doorkit_pc doorkit_host ${kit_libraries}
                           doorkit_entry)
