@@ -13,7 +13,7 @@ DESTDIR ?=
 PROGRAMS := pager doorkit
 
 .PHONY: all deps deps-run configure configure-programs build programs test format-check run \
-	install clean
+	install package docs clean
 
 all: build
 
@@ -53,6 +53,10 @@ run: programs
 install: programs
 	cmake --build $(BUILD) --target doorkit_lib sample_board
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: programs
+	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 clean:
 	rm -rf $(BUILD)
