@@ -42,7 +42,7 @@ usr/local/share/doc/doorkit/NOTICES
 usr/local/share/doc/doorkit-dev/LICENSE
 usr/local/share/doc/doorkit-dev/NOTICES
 $(cd "$src/examples" && find . -mindepth 2 -type f | sed 's|^\./|usr/local/share/doorkit/examples/|')
-$(python3 "$here/lib/public_headers.py" "$src" | sed 's|^doorkit/||; s|^|usr/local/include/doorkit/|')
+$(python3 "$src/scripts/public-headers" "$src" | sed 's|^doorkit/||; s|^|usr/local/include/doorkit/|')
 usr/local/share/man/man1/doorkit.1
 usr/local/share/man/man1/sysop-pager.1
 usr/local/share/man/man5/doorkit-board.5
