@@ -40,7 +40,7 @@ build: configure
 programs: configure-programs
 	cmake --build $(BUILD) --target $(PROGRAMS)
 
-test: build format-check
+test: build format-check docs
 	ctest --test-dir $(BUILD) --output-on-failure -j8
 	@if [ -x tests/e2e/run ]; then tests/e2e/run $(BUILD); fi
 
@@ -53,6 +53,9 @@ run: programs
 install: programs
 	cmake --build $(BUILD) --target doorkit_lib sample_board
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+docs: deps
+	@scripts/make-docs $(BUILD)
 
 package: programs
 	cmake --build $(BUILD) --target doorkit_lib sample_board

@@ -56,15 +56,19 @@
 /// the serial port closed, with the caller still on line for the board. Call it last in
 /// the body; kit::RunDoor then returns 0.
 
-/// \fn void kit::CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool
-/// sendHangUpText) Ends the door at once with exit code `code`, never returning: with
-/// `sendHangUpText` the board's hang-up text is sent and the caller hung up, the line is closed,
-/// and `reason` is shown on the local screen and written on standard error. The kit itself ends
-/// this way on a lost carrier, when the caller's time is up and on the sysop's hang-up key.
+// Doxygen reads the declaration from the first line whole.
+// clang-format off
+/// \fn void kit::CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool sendHangUpText)
+/// Ends the door at once with exit code `code`, never returning: with `sendHangUpText`
+/// the board's hang-up text is sent and the caller hung up, the line is closed, and
+/// `reason` is shown on the local screen and written on standard error. The kit itself
+/// ends this way on a lost carrier, when the caller's time is up and on the sysop's
+/// hang-up key.
+// clang-format on
 
 /// \fn void kit::Print(DoorRun& run, const text::Str& s)
 /// Sends `s` to the caller and shows it on the sysop's screen, after expanding the
-/// board's @-codes (`@X1F` colours, `@CLS@`, `@USERNAME@` and the other macros). Colours
+/// board's \@-codes (\@X1F colours, \@CLS\@, \@USERNAME\@ and the other macros). Colours
 /// and cursor moves reach the caller as ANSI when the caller has ANSI graphics.
 
 /// \fn void kit::PrintLn(DoorRun& run, const text::Str& s)
@@ -81,7 +85,7 @@
 /// never a code. Use it for every text a caller gave.
 
 /// \fn void kit::PrintLocal(DoorRun& run, const text::Str& s)
-/// Shows `s` on the sysop's screen only (its @X colour codes applied); the caller sees
+/// Shows `s` on the sysop's screen only (its \@X colour codes applied); the caller sees
 /// nothing.
 
 /// \fn void kit::GotoXY(DoorRun& run, std::int16_t column, std::int16_t row)
