@@ -18,6 +18,9 @@ DESTDIR="$stage" cmake --install "$BUILD" --prefix /usr/local > "$work/install.l
   fail "cmake --install: $(tail -5 "$work/install.log")"
 prefix="$stage/usr/local"
 [ -f "$prefix/lib/libdoorkit.a" ] || fail "no libdoorkit.a"
+[ -f "$prefix/share/doorkit/sample-board/EVENTS.1" ] || fail "cmake --install left out the sample board"
+# A build with the sanitizers made a library that needs them in the door's build too.
+cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$BUILD/CMakeCache.txt")
 [ -f "$prefix/include/doorkit/door.h" ] || fail "no doorkit/door.h"
 # Only headers are installed, and no test support among them.
 find "$prefix/include" -type f ! -name '*.h' | grep . && fail "a file other than a header in include/"
@@ -26,7 +29,7 @@ find "$prefix/include" -path '*testing*' | grep . && fail "test support installe
 # With CMake: the example's own CMakeLists.txt, as installed.
 cp -r "$prefix/share/doorkit/examples/hello" "$work/cmake-hello"
 cmake -S "$work/cmake-hello" -B "$work/cmake-hello/build" -G Ninja \
-  -DCMAKE_PREFIX_PATH="$prefix" > "$work/cmake.log" 2>&1 || fail "configure: $(tail -5 "$work/cmake.log")"
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$cxxflags" > "$work/cmake.log" 2>&1 || fail "configure: $(tail -5 "$work/cmake.log")"
 grep -q "DoorKit_DIR:PATH=$prefix/lib/cmake/DoorKit" "$work/cmake-hello/build/CMakeCache.txt" ||
   fail "find_package(DoorKit) found another kit: $(grep DoorKit_DIR "$work/cmake-hello/build/CMakeCache.txt")"
 cmake --build "$work/cmake-hello/build" > "$work/build.log" 2>&1 || fail "build: $(tail -5 "$work/build.log")"
@@ -35,7 +38,7 @@ cmake --build "$work/cmake-hello/build" > "$work/build.log" 2>&1 || fail "build:
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 flags=$(pkg-config --define-prefix --cflags --libs doorkit) || fail "pkg-config"
 mkdir "$work/pc-hello"
-c++ -std=c++20 "$prefix/share/doorkit/examples/hello/hello.cpp" $flags -o "$work/pc-hello/hello" ||
+c++ -std=c++20 $cxxflags "$prefix/share/doorkit/examples/hello/hello.cpp" $flags -o "$work/pc-hello/hello" ||
   fail "c++ with pkg-config's flags"
 
 # The 52-line DOOR.SYS of a caller on COM1 of node 2, the sysop named on line 35.

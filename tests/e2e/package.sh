@@ -68,7 +68,9 @@ grep -q "tYPE MORE tHEN NOthING!!" "$work/dump" || fail "the installed door's sc
 
 # The installed example, built with the system's pkg-config and run from a drop file alone.
 mkdir "$work/hello" "$work/run"
-c++ -std=c++20 /usr/share/doorkit/examples/hello/hello.cpp $(pkg-config --cflags --libs doorkit) \
+# A build with the sanitizers made a library that needs them in the door's build too.
+cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$BUILD/CMakeCache.txt")
+c++ -std=c++20 $cxxflags /usr/share/doorkit/examples/hello/hello.cpp $(pkg-config --cflags --libs doorkit) \
   -o "$work/hello/hello" || fail "hello against the installed doorkit-dev"
 python3 -c '
 l = [""] * 52
