@@ -32,8 +32,8 @@ function(doorkit_install_library target name)
 endfunction()
 doorkit_install_library(doorkit_lib doorkit)
 
-# The public headers: doorkit/door.h and everything it includes, found by reading the
-# includes (a header that door.h comes to include is installed with it).
+# The public headers: those doorkit/public_headers.txt names and everything they include,
+# found by reading the includes (a header that door.h comes to include is installed with it).
 function(doorkit_header_closure out)
   set(todo ${ARGN})
   set(found)
@@ -54,7 +54,10 @@ function(doorkit_header_closure out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${found})
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
-doorkit_header_closure(doorkit_public_headers doorkit/door.h)
+file(STRINGS ${CMAKE_SOURCE_DIR}/doorkit/public_headers.txt doorkit_header_roots REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                       ${CMAKE_SOURCE_DIR}/doorkit/public_headers.txt)
+doorkit_header_closure(doorkit_public_headers ${doorkit_header_roots})
 foreach(header ${doorkit_public_headers})
   get_filename_component(dir ${header} DIRECTORY)
   if(dir STREQUAL "doorkit")
