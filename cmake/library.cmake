@@ -8,7 +8,9 @@ find_package(Threads REQUIRED)
 set(doorkit_library_parts doorkit_text doorkit_dos doorkit_pc doorkit_host ${kit_libraries}
                           doorkit_entry)
 add_library(doorkit_lib STATIC)
+# Door authors' programs may be position-independent executables or shared libraries.
 foreach(part ${doorkit_library_parts})
+  set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_sources(doorkit_lib PRIVATE $<TARGET_OBJECTS:${part}>)
 endforeach()
 set_target_properties(doorkit_lib PROPERTIES OUTPUT_NAME doorkit EXPORT_NAME doorkit

@@ -41,6 +41,17 @@ mkdir "$work/pc-hello"
 c++ -std=c++20 $cxxflags "$prefix/share/doorkit/examples/hello/hello.cpp" $flags -o "$work/pc-hello/hello" ||
   fail "c++ with pkg-config's flags"
 
+# The archive is position-independent: a shared object may hold a door.
+cat > "$work/shared_door.cpp" << 'EOF2'
+#include <doorkit/door.h>
+int DoorMain(int argc, char** argv) {
+  return kit::RunDoor(argc, argv, {"shared", "1.0", "A door in a shared object."},
+                      [](kit::DoorRun& run) { kit::DoorStartup(run); });
+}
+EOF2
+c++ -std=c++20 $cxxflags -shared -fPIC "$work/shared_door.cpp" $flags -o "$work/libshared_door.so" ||
+  fail "libdoorkit.a linked into a shared object"
+
 # The 52-line DOOR.SYS of a caller on COM1 of node 2, the sysop named on line 35.
 door_sys() {
   python3 -c '
