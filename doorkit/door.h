@@ -44,6 +44,11 @@
 /// \namespace text
 /// Texts of the PC's character set and the helpers around them.
 
+/// \struct kit::DoorRun
+/// One run of the door: the board's records, the caller's record, the working state and
+/// the emulated PC the door runs on. kit::RunDoor makes it and hands it to the body; every
+/// call of the kit takes it first. A door keeps its own state in its own variables.
+
 /// \fn void kit::DoorStartup(DoorRun& run)
 /// Starts the door: reads the board's files (KORVEX, or the built-in board when a drop
 /// file alone starts the door), the caller (the board's caller record or the drop file),
