@@ -25,14 +25,16 @@ target_include_directories(
                         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/doorkit>)
 add_library(DoorKit::doorkit ALIAS doorkit_lib)
 
-# doorkit_install_library(TARGET NAME): TARGET installed and exported as DoorKit::NAME.
-# It may link only DoorKit targets and outside libraries.
+# doorkit_install_library(TARGET NAME [LINE...]): TARGET installed and exported as
+# DoorKit::NAME. It may link only DoorKit targets and outside libraries; each LINE goes
+# into DoorKitConfig.cmake to find those (find_dependency(...)).
 function(doorkit_install_library target name)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   install(TARGETS ${target} EXPORT DoorKitTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  set_property(GLOBAL APPEND PROPERTY doorkit_package_dependencies ${ARGN})
 endfunction()
-doorkit_install_library(doorkit_lib doorkit)
+doorkit_install_library(doorkit_lib doorkit "find_dependency(Threads)")
 
 # The public headers: those doorkit/public_headers.txt names and everything they include,
 # found by reading the includes (a header that door.h comes to include is installed with it).
@@ -71,9 +73,12 @@ endforeach()
 
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DoorKit)
 install(EXPORT DoorKitTargets NAMESPACE DoorKit:: DESTINATION ${cmake_dir} COMPONENT dev)
+get_property(dependencies GLOBAL PROPERTY doorkit_package_dependencies)
+list(REMOVE_DUPLICATES dependencies)
+list(JOIN dependencies "\n" dependencies)
 file(WRITE ${CMAKE_BINARY_DIR}/DoorKitConfig.cmake
      "include(CMakeFindDependencyMacro)\n"
-     "find_dependency(Threads)\n"
+     "${dependencies}\n"
      "include(\"\${CMAKE_CURRENT_LIST_DIR}/DoorKitTargets.cmake\")\n")
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/DoorKitConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
