@@ -401,5 +401,33 @@ TEST_F(DropStart, WithoutKorvexOrADropFileTheStartIsRefusedAsBefore) {
   }
 }
 
+TEST_F(DropStart, CrCrLfEndsOneLine) {
+  WriteDrop("DOOR32.SYS", Lines(kDoor32Local, "\r\r\n"));
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.info.UserName(), "Bob Realname");
+  EXPECT_EQ(door.run.info.Security(), 50);
+  EXPECT_EQ(door.run.info.SecondsLeft(), 30 * 60);
+}
+
+TEST_F(DropStart, DorInfoDefTakesTheNodeOfTheCommandLine) {
+  const std::string text = Lines({"Harbour Light", "SAM", "KEEL", "COM0", "0 BAUD,N,8,1", "0",
+                                  "ANN", "CALLER", "Port Ellis", "1", "60", "45", "0"});
+  WriteDrop("DORINFO.DEF", text);
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.NodeNumber, 1);
+  EXPECT_EQ(door.run.info.U8(DoorInfo::kNode), 1);
+  EXPECT_EQ(door.run.info.UserName(), "ANN CALLER");
+}
+
+TEST_F(DropStart, DorInfoDefWithNoNodeOnTheCommandLineIsRefused) {
+  WriteDrop("DORINFO.DEF", Lines({"Harbour Light", "SAM", "KEEL", "COM0", "0 BAUD,N,8,1", "0",
+                                  "ANN", "CALLER", "Port Ellis", "1", "60", "45", "0"}));
+  door.dos.args.clear();
+  EXPECT_EQ(StartExitCode(), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Nodenumber expected on Commandline [1-225]"), std::string::npos)
+      << errors[0];
+}
+
 }  // namespace
 }  // namespace kit

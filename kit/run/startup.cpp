@@ -133,7 +133,8 @@ void DoorStartup(DoorRun& run) {
   // A drop file names the node itself; a node on the command line must agree with it.
   const std::optional<DropFile> drop = ReadDropFileOnStart(run);
   text::Str node_param = run.dos.ParamStr(1);
-  if (drop && node_param.empty()) node_param = Decimal(static_cast<std::uint8_t>(drop->node));
+  if (drop && drop->node && node_param.empty())
+    node_param = Decimal(static_cast<std::uint8_t>(drop->node));
   const std::int16_t node = text::StrToInt(node_param);
   if (node_param.empty() || node < kLowestNode || node > kHighestNode)
     RefuseToStart(run, "Nodenumber expected on Commandline [1-225]");

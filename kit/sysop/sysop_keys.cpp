@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "kit/comm/shutdown.h"
 #include "kit/output/capture.h"
@@ -240,6 +241,17 @@ void ServeClosingKeys(DoorRun& run) {
     if (run.machine.keyboard.TakeExtendedKey(scan))
       SysopKeyDispatch(run, scan, SysopKeyReader::kGetKey);
   }
+}
+
+// No board of today reads the door's keyboard after it ends: a sysop key left for it would
+// be lost, so the door answers the page itself.
+bool AnswerPageKey(DoorRun& run) {
+  pc::BiosKeyboard& keyboard = run.machine.keyboard;
+  const std::optional<std::uint8_t> scan = keyboard.PeekExtendedScan();
+  if (!scan || !kTable[*scan].line || !keyboard.TakeExtendedKey(*scan)) return false;
+  SysopKeyDispatch(run, *scan, SysopKeyReader::kGetKey);
+  DrawStatusBar(run);
+  return true;
 }
 
 }  // namespace kit

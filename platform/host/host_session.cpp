@@ -157,6 +157,7 @@ void GuardProcessExits() {
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   KeepStandardDescriptorsOpen();
+  NoteInheritedDescriptors();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
@@ -320,6 +321,10 @@ void Session::Wire() {
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.sync_file = SyncFileToDisk;
+  // The console may open later (a node known from the drop file): asked at each page.
+  dos.page_moment = [this](bool paging, std::string_view reason) {
+    if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
+  };
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
                                                              std::string_view caller,

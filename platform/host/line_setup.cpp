@@ -44,9 +44,26 @@ std::unique_ptr<FdLine> Descriptors(int in_fd, int out_fd, const LineSpec& spec)
   return std::make_unique<FdLine>(in_fd, out_fd, FdLine::Ownership::kBorrowed, Filters(spec));
 }
 
+// DOORKIT_DROPFILE_CHARSET: the character set of a caller on a drop file's handle, as the
+// line flag it gives (none for cp437, the door's own).
+constexpr const char* kDropCharset = "DOORKIT_DROPFILE_CHARSET";
+
+std::string DropLineFlag(const std::map<std::string, std::string>& env) {
+  const std::string value = Get(env, kDropCharset);
+  if (value.empty() || value == "cp437") return std::string();
+  std::string error;
+  // utf8, and auto where the line takes that flag.
+  if ((value == "utf8" || value == "auto") && ParseLineSpec("none," + value, error))
+    return "," + value;
+  const bool takes_auto = ParseLineSpec("none,auto", error).has_value();
+  Refuse(kDropCharset, std::string("expected cp437, utf8") + (takes_auto ? " or auto" : "") +
+                           ", not \"" + value + "\"");
+}
+
 class Lines : public LineSetup {
  public:
-  explicit Lines(pc::Machine& machine) : machine_(machine) {}
+  Lines(pc::Machine& machine, std::string drop_line_flag)
+      : machine_(machine), drop_line_flag_(std::move(drop_line_flag)) {}
   ~Lines() override {
     for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
       if (lines_[com - 1]) machine_.serial.AttachLine(com, nullptr);
@@ -96,6 +113,7 @@ class Lines : public LineSetup {
 
  private:
   pc::Machine& machine_;
+  std::string drop_line_flag_;
   std::array<std::unique_ptr<FdLine>, pc::SerialHardware::kComPorts> lines_;
 };
 
@@ -123,8 +141,9 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
 
 std::string Lines::AttachHandle(int com, int handle, bool telnet) {
   std::string error;
-  auto spec = ParseLineSpec("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
-  if (!spec) return error;
+  auto spec = ParseLineSpec(
+      "fd:" + std::to_string(handle) + (telnet ? ",telnet" : "") + drop_line_flag_, error);
+  if (!spec || !IsLineDescriptor(handle, error)) return error;
   Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
   return std::string();
 }
@@ -154,8 +173,10 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
     specs[com - 1] = *spec;
   }
 
+  std::string drop_line_flag = DropLineFlag(env);
+
   machine.serial.SetFossilResident(fossil != "0");
-  auto lines = std::make_unique<Lines>(machine);
+  auto lines = std::make_unique<Lines>(machine, std::move(drop_line_flag));
   for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
     std::string name = "DOORKIT_COM" + std::to_string(com);
     if (auto line = Connect(name, specs[com - 1])) lines->Attach(com, std::move(line));

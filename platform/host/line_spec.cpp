@@ -120,4 +120,20 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
   return spec;
 }
 
+bool IsLineDescriptor(int fd, std::string& error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    error = "descriptor " + std::to_string(fd) + " is not open";
+    return false;
+  }
+  if (S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || isatty(fd)) return true;
+  const char* what = S_ISREG(st.st_mode)   ? "a regular file"
+                     : S_ISDIR(st.st_mode) ? "a directory"
+                     : S_ISCHR(st.st_mode) ? "a character device"
+                                           : "a file";
+  error =
+      "descriptor " + std::to_string(fd) + " is " + what + ", not a socket, a terminal or a pipe";
+  return false;
+}
+
 }  // namespace host

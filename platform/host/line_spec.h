@@ -23,4 +23,8 @@ struct LineSpec {
 // An fd:N must name an open descriptor, and a path outside /dev/ must name a terminal.
 std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error);
 
+// A handle a board passes for the caller's connection is a socket, a terminal or a pipe;
+// anything else is refused by what it is (`error` says so).
+bool IsLineDescriptor(int fd, std::string& error);
+
 }  // namespace host
