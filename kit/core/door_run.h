@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ struct DoorRun {
   UartDriverState uart;
   DoorHooks hooks;
   LineHoldState line_hold;
+  // What the door asked to run when it ends (kit/core/door_end.h), in the order asked.
+  std::vector<std::function<void()>> end_cleanups;
 };
 
 }  // namespace kit
