@@ -9,6 +9,7 @@
 
 #include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
+#include "kit/core/caller_keys_state.h"
 #include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
@@ -42,6 +43,7 @@ struct DoorRun {
   UartDriverState uart;
   DoorHooks hooks;
   LineHoldState line_hold;
+  CallerKeysState caller_keys;
 };
 
 }  // namespace kit
