@@ -41,7 +41,6 @@ void ReadSequence(DoorRun& run) {
       }
       case SequenceShape::kWhole:
         if (std::uint8_t scan = KeyOfSequence(seq)) return Give(run, 0, scan);
-        if (seq.size() == 2 && seq[1] == static_cast<char>(kEsc)) break;
         return GiveCharacters(run, seq);
       case SequenceShape::kBroken:
         break;

@@ -21,8 +21,8 @@ bool FinalByte(unsigned char b) {
 
 SequenceShape ShapeOf(std::string_view seq) {
   if (seq.size() < 2) return SequenceShape::kOpen;
-  const bool csi = seq[1] == '[';
-  if (!csi && seq[1] != 'O') return SequenceShape::kWhole;
+  if (seq[1] == kEsc) return SequenceShape::kBroken;  // the next sequence begins
+  if (seq[1] != '[' && seq[1] != 'O') return SequenceShape::kWhole;
   if (seq.size() > kMaxKeySequence) return SequenceShape::kBroken;
   for (std::size_t i = 2; i < seq.size(); ++i) {
     auto b = static_cast<unsigned char>(seq[i]);

@@ -1,6 +1,7 @@
 // A caller's escape sequence as read so far, from its ESC: whether it is whole, and the
 // PC key it stands for. CSI sequences run to their final byte, SS3 ones to their final
-// letter; ESC with any other byte is a two-byte sequence.
+// letter; ESC with any other byte is a two-byte sequence, but a second ESC begins a
+// sequence of its own.
 #pragma once
 
 #include <cstddef>
