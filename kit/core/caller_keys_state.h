@@ -17,6 +17,8 @@ struct CallerKeysState {
   // The caller's screen: asked once per run; rows 0 when nothing answered.
   bool screen_asked = false;
   bool window_asked = false;  // the line's protocol was asked for the window size
+  // Cursor reports asked for and not read in time: one arriving late is no key either.
+  int reports_due = 0;
   int probed_columns = 0;
   int probed_rows = 0;
 };

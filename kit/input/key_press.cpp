@@ -40,6 +40,10 @@ void ReadSequence(DoorRun& run) {
         continue;
       }
       case SequenceShape::kWhole:
+        if (run.caller_keys.reports_due > 0 && IsCursorReport(seq)) {
+          --run.caller_keys.reports_due;  // a probe's answer that came too late
+          return;
+        }
         if (std::uint8_t scan = KeyOfSequence(seq)) return Give(run, 0, scan);
         return GiveCharacters(run, seq);
       case SequenceShape::kBroken:

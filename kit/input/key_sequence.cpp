@@ -48,4 +48,15 @@ std::uint8_t KeyOfSequence(std::string_view seq) {
   return pc::terminal::LetterKeyScan(final_byte, pc::terminal::Mods(params, 1));
 }
 
+bool IsCursorReport(std::string_view seq) {
+  if (seq.size() < 6 || seq[1] != '[' || seq.back() != 'R') return false;
+  const std::string_view body = seq.substr(2, seq.size() - 3);
+  const std::size_t semicolon = body.find(';');
+  if (semicolon == 0 || semicolon == std::string_view::npos || semicolon + 1 == body.size())
+    return false;
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (i != semicolon && (body[i] < '0' || body[i] > '9')) return false;
+  return true;
+}
+
 }  // namespace kit

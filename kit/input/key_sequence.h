@@ -23,5 +23,7 @@ SequenceShape ShapeOf(std::string_view seq);
 // The scan code of a whole sequence (ESC [ A, ESC O P, ESC [ 5 ~ ...), or 0 when it is no
 // key this kit knows.
 std::uint8_t KeyOfSequence(std::string_view seq);
+// Whether a whole sequence is a terminal's cursor report, ESC [ row ; column R.
+bool IsCursorReport(std::string_view seq);
 
 }  // namespace kit

@@ -95,7 +95,10 @@ std::optional<Position> ReadReport(DoorRun& run) {
     ahead.insert(ahead.end(), partial.begin(), partial.end());
     partial.assign(restart ? 1 : 0, kEsc);
   }
-  if (!report) ahead.insert(ahead.end(), partial.begin(), partial.end());
+  if (!report) {
+    ahead.insert(ahead.end(), partial.begin(), partial.end());
+    ++run.caller_keys.reports_due;
+  }
   ahead.insert(ahead.end(), run.caller_keys.typed_ahead.begin(), run.caller_keys.typed_ahead.end());
   run.caller_keys.typed_ahead = std::move(ahead);
   return report;

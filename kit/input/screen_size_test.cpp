@@ -145,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(RawAndTelnet, NothingAnswers,
                                            Fallback{"TelnetPageLength", true, 40, 40}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(CallerScreen, AnAnswerThatComesTooLateIsNoKey) {
+  ExpectSize(CallerScreenSize(door.run), 80, 25);
+  door.Feed("\x1b[7;9Rk\x1b[7;9R");
+  EXPECT_EQ(ReadKeyPress(door.run).ch, 'k');
+  // One report was due: a second one is the caller's, given as typed.
+  EXPECT_EQ(ReadKeyPress(door.run).ch, 27);
+}
+
 TEST_F(CallerScreen, AnAsciiCallerIsSentNoAnsiRequest) {
   door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
   ExpectSize(CallerScreenSize(door.run), 80, 25);
