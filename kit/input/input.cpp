@@ -124,6 +124,8 @@ text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
 
 bool KeyWaiting(DoorRun& run) {
   run.hooks.check_time_left(run);
+  // Keys ReadKeyPress decoded and has not given yet (none unless a door reads with it).
+  if (!run.caller_keys.keys.empty()) return true;
   if (CallerByteReady(run)) return true;
   return run.hooks.watchdog(run);
 }

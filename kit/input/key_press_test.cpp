@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
+#include "kit/input/input.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/host/telnet_filter.h"
@@ -149,6 +150,15 @@ TEST_P(EscWait, ALoneEscIsTheEscKeyOnceTheEscWaitIsOver) {
   EXPECT_GE(waited, 50u);
   EXPECT_LE(waited, 50u + 2 * kStepMs);
   EXPECT_EQ(Read(1), std::vector<Key>{Ch('z')});
+}
+
+TEST_P(EscWait, KeyWaitingSeesTheRestOfASequenceThatIsNoKey) {
+  Type(At0("\x1b[31m"));
+  EXPECT_EQ(Read(1), std::vector<Key>{Ch('\x1b')});
+  EXPECT_FALSE(ComCharReady(door.run));
+  EXPECT_TRUE(KeyWaiting(door.run));
+  EXPECT_EQ(Read(4), (std::vector<Key>{Ch('['), Ch('3'), Ch('1'), Ch('m')}));
+  EXPECT_FALSE(KeyWaiting(door.run));
 }
 
 INSTANTIATE_TEST_SUITE_P(RawAndTelnet, EscWait,
