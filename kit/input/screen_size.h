@@ -9,8 +9,8 @@ struct DoorRun;
 /// The caller's screen in character cells, as plain `int`s (a door lays out a screen
 /// with them, as with any terminal size).
 struct ScreenSize {
-  int columns;
-  int rows;
+  int columns;  ///< characters per row
+  int rows;     ///< rows on the screen
 };
 
 /// The size of the caller's screen.
