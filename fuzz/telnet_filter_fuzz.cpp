@@ -1,4 +1,5 @@
-// The telnet filter on any bytes from the caller's connection, after its greeting. The
+// The telnet filter on any bytes from the caller's connection, after its greeting, with the
+// window size asked for and without. The
 // same bytes cut into chunks give the same result as one read; the door never gets more
 // bytes than came in and the answers never outgrow the requests (no answering loop); and
 // whatever the door sends comes out of the far end's filter as a PC caller's keys: CR NUL
@@ -26,11 +27,15 @@ std::string AsPcKeys(std::string_view in) {
   return out;
 }
 
-void CheckFromWire(std::string_view in) {
+void CheckFromWire(std::string_view in, bool ask_window) {
   host::TelnetFilter whole, cut;
   std::string greeting, door_whole, wire_whole, door_cut, wire_cut;
   whole.Greeting(greeting);
   cut.Greeting(greeting);
+  if (ask_window) {
+    whole.AskWindowSize(greeting);
+    cut.AskWindowSize(greeting);
+  }
   whole.FromWire(in, door_whole, wire_whole);
   fuzz::InChunks(in, [&](std::string_view chunk) { cut.FromWire(chunk, door_cut, wire_cut); });
   fuzz::Check(door_cut == door_whole, "cut reads give the door the same bytes as one read");
@@ -43,6 +48,10 @@ void CheckFromWire(std::string_view in) {
                     whole.remote_option(o) == cut.remote_option(o),
                 "cut reads leave the same options on");
   }
+  const pc::LineWindow a = whole.Window(), b = cut.Window();
+  fuzz::Check(a.state == b.state && a.columns == b.columns && a.rows == b.rows,
+              "cut reads give the same window size");
+  fuzz::Check(a.columns <= 0xFFFF && a.rows <= 0xFFFF, "a window size is two bytes");
 }
 
 bool LocalSide(std::uint8_t verb) {
@@ -85,11 +94,15 @@ void CheckTaken(std::string_view taken, std::string_view plain_run) {
   }
 }
 
-void CheckHeldReplies(std::string_view in) {
+void CheckHeldReplies(std::string_view in, bool ask_window) {
   host::TelnetFilter plain, held;
   std::string greeting, door_plain, door_held, plain_run;
   plain.Greeting(greeting);
   held.Greeting(greeting);
+  if (ask_window) {
+    plain.AskWindowSize(greeting);
+    held.AskWindowSize(greeting);
+  }
   const std::uint8_t pattern = in.empty() ? 0 : static_cast<std::uint8_t>(in[0]);
   int chunk_number = 0;
   bool holding = false;
@@ -137,8 +150,10 @@ void CheckToWire(std::string_view in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in = fuzz::Bytes(data, size);
-  CheckFromWire(in);
-  CheckHeldReplies(in);
+  CheckFromWire(in, false);
+  CheckFromWire(in, true);
+  CheckHeldReplies(in, false);
+  CheckHeldReplies(in, true);
   CheckToWire(in);
   return 0;
 }

@@ -17,9 +17,11 @@ namespace host {
 int ListenConsoleSocket(const std::string& path, std::string& error);
 
 // A connection to the console at `path`, made only when a door of this user serves it
-// (CheckConsoleServer); -1 with `error` in words for the sysop. `served_by`, when given,
-// is set to the serving door's user.
-int ConnectConsoleSocket(const std::string& path, std::string& error, uid_t* served_by = nullptr);
+// (CheckConsoleServer); -1 with `error` in words for the sysop. With `wait` false the
+// socket does not block, nor does the connect: a door whose queue of new viewers is full
+// gives -1 at once. `served_by`, when given, is set to the serving door's user.
+int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait = true,
+                         uid_t* served_by = nullptr);
 
 // Whether the console connected on `fd` at `path` is a door of this process's user: the
 // listening end's user (SO_PEERCRED) and the socket file's owner must both be this user,

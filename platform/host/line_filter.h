@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/host_line.h"
+
 namespace host {
 
 class LineFilter {
@@ -23,6 +25,10 @@ class LineFilter {
   // once the wire has room again.
   virtual void HoldReplies(bool) {}
   virtual void TakeReplies(std::string&) {}
+  // The far end's window size, where the protocol has a way to ask (HostLine's calls of
+  // the same names); the request's bytes are appended to `to_wire`.
+  virtual void AskWindowSize(std::string&) {}
+  virtual pc::LineWindow Window() const { return {}; }
 };
 
 }  // namespace host

@@ -7,7 +7,8 @@
 // kMaxSubnegotiation bytes without its IAC SE is given up: what follows is input again, so
 // a peer that never closes one cannot swallow the caller's keys. Answers held for a wire
 // that takes nothing keep only the latest per option and side, at most kMaxHeldReplies of
-// them, so a peer that asks without reading cannot grow the door's memory.
+// them, so a peer that asks without reading cannot grow the door's memory. The window
+// size is TelnetNaws's.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "platform/host/caller_keys.h"
 #include "platform/host/line_filter.h"
+#include "platform/host/telnet_naws.h"
 
 namespace host {
 
@@ -39,6 +41,9 @@ class TelnetFilter : public LineFilter {
   void ToWire(std::string_view in, std::string& out) override;
   void HoldReplies(bool hold) override { hold_ = hold; }
   void TakeReplies(std::string& to_wire) override;
+  // The window size (NAWS) is asked for only when the door wants it.
+  void AskWindowSize(std::string& to_wire) override { naws_.Ask(to_wire); }
+  pc::LineWindow Window() const override { return naws_.Window(); }
 
   // Whether an option is on at this end (we WILL) and at the peer's (it WILL).
   bool local_option(std::uint8_t option) const { return local_[option]; }
@@ -60,6 +65,7 @@ class TelnetFilter : public LineFilter {
 
   State state_ = State::kData;
   CallerKeys keys_;
+  TelnetNaws naws_;
   std::uint8_t verb_ = 0;
   std::size_t sub_length_ = 0;  // bytes of the open subnegotiation so far
   std::array<bool, 256> local_{};
