@@ -166,7 +166,11 @@ int TextFile::OpenHost(const Dos& dos, const std::string& host, const char* mode
   if (file_) std::fclose(file_);
   file_ = OpenHostFile(dos, host, mode);
   if (!file_) return OpenError(errno);
+  // A line is handed to the host in one piece: no stream buffer keeps part of it.
+  if (!reading) std::setvbuf(file_, nullptr, _IONBF, 0);
   dos_path_ = std::string(dos_path);
+  host_path_ = host;
+  pending_.clear();
   reading_ = reading;
   return kOk;
 }
@@ -234,20 +238,38 @@ int TextFile::ReadLineToLf(text::Str& line) {
 
 int TextFile::Write(std::string_view s) {
   if (!file_ || reading_) return kFileNotOpen;
-  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) return kDiskWriteError;
+  pending_ += s;
   return kOk;
 }
 
 int TextFile::WriteLine(std::string_view s) {
   if (int e = Write(s); e != kOk) return e;
-  if (int e = Write("\r\n"); e != kOk) return e;
-  return std::fflush(file_) == 0 ? kOk : kDiskWriteError;
+  pending_ += "\r\n";
+  return WritePending();
+}
+
+// One write of what waits; when the host takes only part of it, the file is cut back to
+// where it began (a device such as /dev/full has no size to go back to).
+int TextFile::WritePending() {
+  if (pending_.empty()) return kOk;
+  std::error_code ec;
+  const std::uintmax_t start = fs::is_regular_file(host_path_, ec)
+                                   ? fs::file_size(host_path_, ec)
+                                   : static_cast<std::uintmax_t>(-1);
+  const bool whole = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+  pending_.clear();
+  if (whole) return kOk;
+  std::clearerr(file_);
+  if (!ec && start != static_cast<std::uintmax_t>(-1)) fs::resize_file(host_path_, start, ec);
+  return kDiskWriteError;
 }
 
 int TextFile::Close() {
   if (!file_) return kFileNotOpen;
+  const int pending = reading_ ? kOk : WritePending();
   int r = std::fclose(file_);
   file_ = nullptr;
+  if (pending != kOk) return pending;
   return r == 0 || reading_ ? kOk : kDiskWriteError;
 }
 

@@ -91,7 +91,10 @@ class RecordFile {
 // A text file read line by line (CR LF, LF or CR ends a line; a line longer than 255
 // characters is cut to 255 and the rest of it skipped), or written by appending to an
 // existing file or after creating it. Reading a file opened for writing, or the other
-// way round, is kFileNotOpen. WriteLine flushes, so a log line is on disk at once.
+// way round, is kFileNotOpen. What Write gives waits for the end of its line: WriteLine
+// writes the whole line at once and flushes, so a log line is on disk at once, and a line
+// the disk did not take (a full disk) is cut off again, so the file ends at the last whole
+// line and the next line starts clean.
 class TextFile {
  public:
   TextFile() = default;
@@ -118,8 +121,12 @@ class TextFile {
   int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
                bool reading);
 
+  int WritePending();
+
   std::FILE* file_ = nullptr;
   std::string dos_path_;
+  std::string host_path_;
+  std::string pending_;  // the line being written, until its end
   bool reading_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -282,6 +283,31 @@ TEST_F(DosFile, OnlyRegularFilesAreOpenedForReading) {
   }
   TextFile sink;
   EXPECT_EQ(sink.Create(dos, "/dev/null"), kOk);
+}
+
+// A disk that takes only part of a line (here a file size limit, as a full disk gives
+// it): the line is a write error and the file is cut back to its last whole line, so the
+// next line, once there is room, starts clean. A line built from pieces goes out whole.
+TEST_F(DosFile, ALineTheDiskDoesNotTakeIsCutOffWhole) {
+  tmp.Write("bbs/LOG.TXT", "13:09:01  first\r\n");
+  TextFile log;
+  ASSERT_EQ(log.Append(dos, "C:\\LOG.TXT"), kOk);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 17 + 10;  // room for 10 more bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_EQ(log.Write("13:09:21"), kOk);
+  EXPECT_EQ(log.Write("  "), kOk);
+  const int torn = log.WriteLine("Sysop started linechat.");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(torn, kDiskWriteError);
+  EXPECT_EQ(tmp.Read("bbs/LOG.TXT"), "13:09:01  first\r\n");
+  EXPECT_EQ(log.WriteLine("13:09:31  next"), kOk);
+  EXPECT_EQ(log.Close(), kOk);
+  EXPECT_EQ(tmp.Read("bbs/LOG.TXT"), "13:09:01  first\r\n13:09:31  next\r\n");
 }
 
 }  // namespace
