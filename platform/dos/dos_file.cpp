@@ -68,6 +68,11 @@ std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mod
     errno = ENXIO;
     return nullptr;
   }
+  std::error_code ec;
+  if (mode[0] != 'r' && fs::is_symlink(host, ec)) {
+    errno = ELOOP;  // a file the door writes is never written through a link
+    return nullptr;
+  }
   return dos.open_file ? dos.open_file(host, mode) : std::fopen(host.c_str(), mode);
 }
 

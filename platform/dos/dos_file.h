@@ -32,7 +32,8 @@ int OpenError(int host_errno);
 // Opens a host file as fopen's `mode` asks, through the host's open where it has one. A
 // path opened for reading ("r", "r+") that names no regular file (a FIFO, a device, a
 // socket) is not opened: errno ENXIO, which OpenError takes as a missing file, so nothing
-// the door reads can block or be endless.
+// the door reads can block or be endless. A path opened to be written ("w", "a") that is a
+// symbolic link is refused (ELOOP), never written through.
 std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode);
 // Whether a DOS path names something that is there but is no regular file (a FIFO, a
 // device, a socket, a directory): what start-up refuses by name.

@@ -310,5 +310,16 @@ TEST_F(DosFile, ALineTheDiskDoesNotTakeIsCutOffWhole) {
   EXPECT_EQ(tmp.Read("bbs/LOG.TXT"), "13:09:01  first\r\n13:09:31  next\r\n");
 }
 
+// A file the door writes (the log, the capture) with a symbolic link at its path: refused,
+// and where the link points keeps what it held.
+TEST_F(DosFile, AFileToWriteIsNeverWrittenThroughALink) {
+  tmp.Write("secret", "root's own");
+  std::filesystem::create_symlink(tmp / "secret", tmp / "bbs/LOG1.TXT");
+  TextFile append, create;
+  EXPECT_EQ(append.Append(dos, "C:\\LOG1.TXT"), kPathNotFound);
+  EXPECT_EQ(create.Create(dos, "C:\\LOG1.TXT"), kPathNotFound);
+  EXPECT_EQ(tmp.Read("secret"), "root's own");
+}
+
 }  // namespace
 }  // namespace dos

@@ -15,10 +15,10 @@ namespace {
 int OpenFlags(const char* mode) {
   const bool update = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
-    case 'w':
-      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'w':  // a file the door writes: never through a symbolic link
+      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW;
     case 'a':
-      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_NOFOLLOW;
     default:
       return update ? O_RDWR : O_RDONLY;
   }

@@ -50,5 +50,20 @@ TEST(OpenRegularFile, RefusesWhatCouldBlockOrNeverEnd) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(OpenRegularFile, AFileToWriteIsNeverOneALinkPointsTo) {
+  TempDir tmp;
+  tmp.Write("secret", "keep");
+  std::filesystem::create_symlink(tmp / "secret", tmp / "link");
+  for (const char* mode : {"wb", "w+b", "ab"}) {
+    errno = 0;
+    EXPECT_EQ(OpenRegularFile(tmp / "link", mode), nullptr) << mode;
+    EXPECT_EQ(errno, ELOOP) << mode;
+  }
+  EXPECT_EQ(tmp.Read("secret"), "keep");
+  std::FILE* f = OpenRegularFile(tmp / "link", "rb");  // a file to read may be linked
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+}
+
 }  // namespace
 }  // namespace host
