@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,9 @@ class Session {
 
 Session* active = nullptr;
 std::terminate_handler previous_terminate = nullptr;
+// Out of memory: a run-time error of its own.
+constexpr int kOutOfMemoryExit = 203;
+constexpr const char* kOutOfMemoryLine = "Runtime error 203: Heap overflow error";
 
 void EmergencyEnd() {
   if (Session* s = active) s->Emergency();
@@ -143,8 +148,31 @@ void SuspendTerminal() {
   if (Session* s = active) s->Suspend();
 }
 
+// Whether the exception that ends the program is std::bad_alloc.
+bool OutOfMemory() {
+  std::exception_ptr e = std::current_exception();
+  if (!e) return false;
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+// Out of memory where no handler could take it (a destructor, another thread) is still
+// one line and an exit code of the table, with no allocation on the way.
 void OnTerminate() {
   EmergencyEnd();
+  if (OutOfMemory()) {
+    const std::string_view name = program_name;
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name.data(), name.size());
+    n = write(STDERR_FILENO, ": ", 2);
+    n = write(STDERR_FILENO, kOutOfMemoryLine, std::strlen(kOutOfMemoryLine));
+    n = write(STDERR_FILENO, "\n", 1);
+    _exit(kOutOfMemoryExit);
+  }
   if (previous_terminate) previous_terminate();
   std::abort();
 }
@@ -474,6 +502,11 @@ int HostSession::Run(const std::function<void()>& body) {
   } catch (const dos::ProgramExit& e) {
     code = e.code;
     report = e.report;
+  } catch (const std::bad_alloc&) {
+    // Out of memory ends the door as its run-time errors do; what the run held is free
+    // again by now, so the line and the end can be had.
+    code = kOutOfMemoryExit;
+    report = kOutOfMemoryLine;
   } catch (...) {
     impl_->session.Finish();
     throw;

@@ -16,6 +16,9 @@ from fault_case import Caller, Fail, make_board, node_status  # noqa: E402
 
 IAC, DO, WONT = 255, 253, 252
 SLACK_KB = 1024
+# A sanitizer build keeps freed memory aside for a while: its RSS says nothing here.
+SANITIZED = "fsanitize" in open(os.path.join(sys.argv[1], "CMakeCache.txt"), errors="replace").read() \
+    if os.path.exists(os.path.join(sys.argv[1], "CMakeCache.txt")) else False
 
 
 def rss_kb(pid):
@@ -34,7 +37,10 @@ def main():
     caller = Caller("fd", True, work)
     env = dict(os.environ, KORVEX=board, DOORKIT_COM1=caller.setting, DOORKIT_SOUND="none",
                DOORKIT_LOCAL="none")
-    door = subprocess.Popen([os.path.join(build, "pager/pager"), "1"], cwd=board, env=env,
+    command = [os.path.join(build, "pager/pager"), "1"]
+    if os.environ.get("LIMIT_AS"):  # the door under an address-space limit
+        command = ["prlimit", "--as=" + os.environ["LIMIT_AS"]] + command
+    door = subprocess.Popen(command, cwd=board, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=open(os.path.join(work, "stderr"), "w"),
                             pass_fds=caller.pass_fds, start_new_session=True)
@@ -51,7 +57,7 @@ def main():
                 worst = max(worst, rss_kb(door.pid))
         time.sleep(0.5)
         worst = max(worst, rss_kb(door.pid))
-        if worst - start > SLACK_KB:
+        if worst - start > SLACK_KB and not SANITIZED:
             raise Fail(f"RSS grew from {start} kB to {worst} kB over {megabytes} MB of requests")
         # The caller reads again: the refusals, then the echo of a key.
         mark = len(caller.got)
