@@ -81,6 +81,14 @@ bool IsSpecialFile(const Dos& dos, std::string_view dos_path) {
   return r.error == kOk && IsSpecialHostFile(r.host);
 }
 
+std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  std::error_code ec;
+  if (r.error != kOk || !fs::is_regular_file(r.host, ec)) return 0;
+  const std::uintmax_t size = fs::file_size(r.host, ec);
+  return ec ? 0 : size;
+}
+
 bool IsNotRegularFile(const Dos& dos, std::string_view dos_path) {
   ResolvedPath r = ResolvePath(dos, dos_path);
   std::error_code ec;

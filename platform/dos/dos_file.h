@@ -40,6 +40,8 @@ std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mod
 bool IsNotRegularFile(const Dos& dos, std::string_view dos_path);
 // The same but for a directory, which opens as access denied.
 bool IsSpecialFile(const Dos& dos, std::string_view dos_path);
+// The size of a regular file; 0 when there is none at the path.
+std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path);
 
 struct ResolvedPath {
   std::string host;  // the host path, or empty on error
