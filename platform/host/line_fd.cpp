@@ -196,16 +196,40 @@ void FdLine::FromWire(std::string_view bytes) {
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string to_door, to_wire;
     filters_[i]->FromWire(data, to_door, to_wire);
-    for (std::size_t j = i + 1; j < filters_.size() && !to_wire.empty(); ++j) {
-      std::string next;
-      filters_[j]->ToWire(to_wire, next);
-      to_wire.swap(next);
-    }
-    tx_ += to_wire;
+    ToWireFrom(i, to_wire);
     data.swap(to_door);
   }
   rx_ += data;
   Relatch();
+}
+
+// What filter `filter` has for the far end goes out through the filters nearer the wire.
+void FdLine::ToWireFrom(std::size_t filter, std::string& to_wire) {
+  for (std::size_t j = filter + 1; j < filters_.size() && !to_wire.empty(); ++j) {
+    std::string next;
+    filters_[j]->ToWire(to_wire, next);
+    to_wire.swap(next);
+  }
+  tx_ += to_wire;
+}
+
+void FdLine::AskWindowSize() {
+  for (std::size_t i = 0; i < filters_.size(); ++i) {
+    std::string request;
+    filters_[i]->AskWindowSize(request);
+    ToWireFrom(i, request);
+  }
+}
+
+pc::LineWindow FdLine::Window() const {
+  for (const auto& f : filters_)
+    if (pc::LineWindow w = f->Window(); w.state != pc::LineWindow::State::kNoWay) return w;
+  return {};
+}
+
+// Bytes already received stay as they came; from here on both ways are translated.
+void FdLine::TurnOnUtf8() {
+  if (standby_utf8_) filters_.insert(filters_.begin(), std::move(standby_utf8_));
 }
 
 // Small amounts wait a little for company, so a text goes out in one write and not in

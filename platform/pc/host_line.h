@@ -20,6 +20,15 @@ struct LineFraming {
   bool operator==(const LineFraming&) const = default;
 };
 
+// The caller's window size as the line's protocol reports it (telnet's window-size
+// option): known once the far end has answered the door's request.
+struct LineWindow {
+  enum class State { kNoWay, kUnasked, kAsked, kRefused, kKnown };
+  State state = State::kNoWay;  // kNoWay: the line has no protocol to ask with
+  int columns = 0;              // 0: the far end does not know
+  int rows = 0;
+};
+
 class HostLine {
  public:
   virtual ~HostLine() = default;
@@ -99,6 +108,16 @@ class HostLine {
   // Milliseconds until the line must be looked at though its descriptor says nothing
   // (modem lines have no readiness event); below 0: never.
   virtual double LookDueInMs() { return -1; }
+
+  // Asks the far end for its window size where the line's protocol has a way (once; a
+  // second call sends nothing). The answer, and every change the far end reports after
+  // it, shows in Window().
+  virtual void AskWindowSize() {}
+  virtual LineWindow Window() const { return {}; }
+  // The ,auto flag: the door asks the caller's terminal at its start, and turns the
+  // UTF-8 translation on when the terminal shows UTF-8.
+  virtual bool ProbesCharset() const { return false; }
+  virtual void TurnOnUtf8() {}
 
  protected:
   // The line has nothing to do for the next `entries` platform entries unless the host
