@@ -103,7 +103,12 @@ if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
 fi
 
 # Too few descriptors: whichever board file the door cannot open is the one named, with
-# error 4, never another file and never "does not exist".
+# error 4, never another file and never "does not exist". Not in a sanitizer build, whose
+# own checks need descriptors of their own (they read the process's memory map).
+if grep -qs 'fsanitize' "$BUILD/CMakeCache.txt"; then
+  echo "startup_files: a sanitizer build: the descriptor-limit rows are skipped"
+  exit $failed
+fi
 fresh_board emfile
 seen=0
 for limit in $(seq 3 12); do
