@@ -8,6 +8,7 @@
 #include "kit/core/console_lines.h"
 #include "kit/core/file_lookup.h"
 #include "kit/core/string_table.h"
+#include "kit/input/caller_charset.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
 #include "kit/output/status_bar.h"
@@ -179,6 +180,8 @@ void DoorStartup(DoorRun& run) {
   OpenComm(run);
   OpenCaptureOnStart(run);
   ConfineLocalOutput(run);
+  // The line flag auto: the caller's terminal says whether it shows UTF-8.
+  FollowCallerCharset(run);
 }
 
 }  // namespace kit

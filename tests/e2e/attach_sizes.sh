@@ -14,7 +14,7 @@ t() { tmux -S "$sock" "$@"; }
 door=
 cleanup() {
   t kill-server 2> /dev/null || true
-  [ -n "$door" ] && kill "$door" 2> /dev/null
+  [ -n "$door" ] && kill "$door" 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
