@@ -154,21 +154,22 @@ ConsoleState ProbeConsole(const std::string& socket_path) {
   }
 }
 
-std::string ListLine(int node, const NodeState& state, ConsoleState console) {
-  std::string line = "node " + std::to_string(node) + ": ";
+std::string StatusInWords(const NodeState& state) {
   switch (state.kind) {
     case NodeState::Kind::kNoFile:
-      line += "no status";
-      break;
+      return "no status";
     case NodeState::Kind::kMalformed:
-      line += "unreadable status (" + std::to_string(state.size) + " bytes)";
-      break;
+      return "unreadable status (" + std::to_string(state.size) + " bytes)";
     case NodeState::Kind::kStatus:
-      const StatusWords* words = WordsFor(state.code);
-      line += words ? words->list : "status " + std::to_string(state.code);
-      if (!state.caller.empty()) line += ", " + state.caller;
       break;
   }
+  const StatusWords* words = WordsFor(state.code);
+  return words ? words->list : "status " + std::to_string(state.code);
+}
+
+std::string ListLine(int node, const NodeState& state, ConsoleState console) {
+  std::string line = "node " + std::to_string(node) + ": " + StatusInWords(state);
+  if (state.kind == NodeState::Kind::kStatus && !state.caller.empty()) line += ", " + state.caller;
   return line + ", " + ConsoleWords(console);
 }
 

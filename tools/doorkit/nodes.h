@@ -39,6 +39,8 @@ std::vector<BoardNode> FindNodes(const dos::Dos& dos, const std::string& board_d
 NodeState ReadNodeState(const std::string& node_file);
 ConsoleState ProbeConsole(const std::string& socket_path);
 
+// "paging the sysop", "idle", "status 12", "no status": what NODE.n says, in words.
+std::string StatusInWords(const NodeState& state);
 // "node 3: paging the sysop, Ann Caller, console live"
 std::string ListLine(int node, const NodeState& state, ConsoleState console);
 // "node 3: Ann Caller is paging"
