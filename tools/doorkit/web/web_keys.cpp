@@ -21,21 +21,26 @@ bool Printable(char c) {
   return c >= 0x20 && c <= 0x7e;
 }
 
-// The length of the sequence after an ESC at `s` (s starts after the ESC); 0 when it is
-// none of ours.
-std::size_t SequenceAfterEsc(std::string_view s) {
+bool Letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The length of the key after an ESC (`s` starts after it); 0 when it is none: a CSI
+// sequence whole, SS3 and a letter, or one printable character (Alt with it). A terminal's
+// command strings (OSC, APC) are no key.
+std::size_t KeyAfterEsc(std::string_view s) {
   if (s.empty()) return 0;
   if (s[0] == '[') {
     for (std::size_t i = 1; i < s.size() && i <= kMaxSequence; ++i) {
       char c = s[i];
       if ((c >= '0' && c <= '9') || c == ';') continue;
-      return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~') ? i + 1 : 0;
+      return Letter(c) || c == '~' ? i + 1 : 0;
     }
     return 0;
   }
-  if (s[0] == 'O')
-    return s.size() >= 2 && ((s[1] >= 'A' && s[1] <= 'Z') || (s[1] >= 'a' && s[1] <= 'z')) ? 2 : 0;
-  return 0;
+  if (s[0] == 'O' && s.size() >= 2 && Letter(s[1])) return 2;
+  if (s[0] == ']' || s[0] == '_') return 0;
+  return Printable(s[0]) ? 1 : 0;
 }
 
 }  // namespace
@@ -50,10 +55,8 @@ std::string CheckKeys(std::string_view bytes) {
     }
     std::string_view rest = bytes.substr(i + 1);
     if (rest.empty()) break;                     // the Esc key
-    if (rest[0] == kEsc) rest.remove_prefix(1);  // Alt with the sequence that follows
-    std::size_t seq = SequenceAfterEsc(rest);
-    if (seq == 0 && !rest.empty() && Printable(rest[0]) && rest.size() == bytes.size() - i - 1)
-      seq = 1;  // Alt and a key
+    if (rest[0] == kEsc) rest.remove_prefix(1);  // Alt with the key that follows
+    std::size_t seq = KeyAfterEsc(rest);
     if (seq == 0) return "not a key: an escape sequence no terminal sends for one";
     i = bytes.size() - rest.size() + seq;
   }

@@ -35,6 +35,11 @@ http::response<http::string_body> Plain(http::status status, unsigned version, s
   return r;
 }
 
+// A token offered by a request: never empty, and the whole of the board's.
+bool Holds(const std::string& offered, const std::string& token) {
+  return !offered.empty() && TokensEqual(offered, token);
+}
+
 bool Digits(std::string_view s) {
   if (s.empty() || s.size() > 3) return false;
   for (char c : s)
@@ -96,7 +101,7 @@ HttpSession::Response HttpSession::Page(const Request& request, std::string_view
   const std::string& token = context_.hub.token();
   const std::string offered = QueryValue(query, "token");
   if (!offered.empty()) {
-    if (path != "/" || !TokensEqual(offered, token))
+    if (path != "/" || !Holds(offered, token))
       return Plain(http::status::forbidden, version, kForbidden);
     // The token moves into the cookie and out of the address (and the browser's history).
     const std::string node = QueryValue(query, "node");
@@ -109,7 +114,7 @@ HttpSession::Response HttpSession::Page(const Request& request, std::string_view
   const std::string cookie = CookieValue(
       std::string_view(request[http::field::cookie].data(), request[http::field::cookie].size()),
       CookieName(context_.port));
-  if (!TokensEqual(cookie, token)) return Plain(http::status::forbidden, version, kForbidden);
+  if (!Holds(cookie, token)) return Plain(http::status::forbidden, version, kForbidden);
   auto file = context_.files.by_path.find(std::string(path));
   if (file == context_.files.by_path.end())
     return Plain(http::status::not_found, version, "404 not found\n");
@@ -128,10 +133,9 @@ void HttpSession::Upgrade(Request request) {
   const std::string_view origin(request[http::field::origin].data(),
                                 request[http::field::origin].size());
   const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
-  if (target != "/ws" || !TokensEqual(cookie, context_.hub.token()) ||
-      !OriginAllowed(origin, host)) {
+  if (target != "/ws" || !Holds(cookie, context_.hub.token()) || !OriginAllowed(origin, host)) {
     Response r = Plain(http::status::forbidden, request.version(),
-                       target != "/ws" || !TokensEqual(cookie, context_.hub.token())
+                       target != "/ws" || !Holds(cookie, context_.hub.token())
                            ? kForbidden
                            : "403 forbidden: a page of another site may not open the consoles\n");
     r.keep_alive(false);

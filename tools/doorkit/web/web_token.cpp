@@ -28,10 +28,11 @@ bool IsToken(std::string_view t) {
 
 void WriteNew(const std::string& path, const std::string& token) {
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-  if (!dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec) && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-      Fail(dir.string(), std::strerror(errno));
+  std::error_code ec;
+  if (!dir.empty() && !std::filesystem::exists(dir, ec)) {
+    // The parents as any program makes them; the token's own directory for the sysop alone.
+    std::filesystem::create_directories(dir.parent_path(), ec);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) Fail(dir.string(), std::strerror(errno));
   }
   const std::string temp = path + ".new";
   unlink(temp.c_str());
