@@ -13,7 +13,7 @@ const kPcTheme = {
 
 const state = {
   ws: null, nodes: new Map(), open: 0, term: null, audio: null, retry: 500,
-  notified: [], errors: [], ended: false,
+  notified: [], shown: [], errors: [], ended: false,
 };
 window.doorkitWeb = state;  // for the whole-program check, which reads the screen back
 
@@ -72,11 +72,16 @@ async function notifyPage(node) {
   beep(4);
   if (!('serviceWorker' in navigator) || !('Notification' in window) ||
       Notification.permission !== 'granted') return;
-  const reg = await navigator.serviceWorker.ready;
-  await reg.showNotification(text, {
-    body: 'Tap to see the screen and answer.', tag: 'page-' + node.node,
-    data: { url: '/?node=' + node.node }, requireInteraction: true, icon: '/icon.svg',
-  });
+  try {
+    const reg = await navigator.serviceWorker.ready;
+    await reg.showNotification(text, {
+      body: 'Tap to see the screen and answer.', tag: 'page-' + node.node,
+      data: { url: '/?node=' + node.node }, requireInteraction: true, icon: '/icon.svg',
+    });
+    state.shown.push(text);
+  } catch (e) {
+    state.errors.push('notification: ' + e.message);
+  }
 }
 
 function onNodes(list) {
