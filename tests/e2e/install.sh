@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `make install` as a sysop runs it, in a fresh clone: DESTDIR and PREFIX take the two
 # programs (the door as sysop-pager, which shadows no Debian command), their manual pages
-# (each renders with man -l), the sample board's text files and the web page (a clone has
-# no npm install, so no terminal component), and nothing else; the
+# (each renders with man -l), the sample board's text files and the web page (with its
+# terminal component where npm fetched it: install-deps --run does when npm is there),
+# and nothing else; the
 # installed door runs from there, on a board the installed tool makes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,7 @@ usr/local/share/man/man1/doorkit.1
 usr/local/share/man/man1/doorkit-web.1
 usr/local/share/man/man1/sysop-pager.1
 $(for f in index.html app.js app.css sw.js icon.svg; do echo "usr/local/share/doorkit/web/$f"; done)
+$(if command -v npm > /dev/null; then for f in LICENSE xterm.css xterm.js; do echo "usr/local/share/doorkit/web/xterm/$f"; done; fi)
 usr/local/share/man/man5/doorkit-board.5
 usr/local/share/man/man7/doorkit-settings.7
 $share/A.NFO
