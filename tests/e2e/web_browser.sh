@@ -12,6 +12,8 @@
 #    reason's prompt) opens the line chat, a line goes each way; the hang-up button ends the call (the caller's
 #    connection closed, NODE.1 status 0); the page's screen holds the door's screen dump,
 #    glyphs and colours. Screenshots are kept in $BUILD/e2e-output/.
+# 3. `doorkit web --new-token` beside it: the running server takes the new token, ends the
+#    old one's sessions (the page says so) and refuses the old cookie.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,7 +90,8 @@ grep -q "serving on http://127.0.0.1:$web_port/ (the token is in $work/token)" "
 token=$(cat "$work/token")
 ! grep -q "$token" "$work/web.out" || fail "the token went to a log"
 
-timeout 150 node "$here/web_lib/web_check.cjs" "http://127.0.0.1:$web_port" "$token" "$work" "$out" \
+DOORKIT=$doorkit BOARD=$work/board TOKEN_FILE=$work/token \
+  timeout 150 node "$here/web_lib/web_check.cjs" "http://127.0.0.1:$web_port" "$token" "$work" "$out" \
   "$work/board/NODE.1" "$work/door.dump" "$reason" > "$work/check.out" 2>&1 &
 check_pid=$!
 for _ in $(seq 900); do [ -f "$work/ready" ] && break; kill -0 "$check_pid" 2>/dev/null || break; sleep 0.1; done

@@ -180,6 +180,29 @@ async function foreignPage(context) {
   await page.close();
 }
 
+// `doorkit web --new-token` beside the running one: the running one takes the new token
+// and ends the sessions of the old; the old cookie is refused from then on.
+async function newToken(page) {
+  const old = await new Promise((resolve) => {
+    const ws = new WebSocket(wsUrl, { headers: { Cookie: cookie }, origin: base });
+    ws.on('open', () => resolve(ws));
+  });
+  const closed = new Promise((resolve) => old.on('close', (code) => resolve(code)));
+  const run = require('child_process').spawnSync(process.env.DOORKIT, ['web', '--new-token',
+    '--board', process.env.BOARD, '--listen', `127.0.0.1:${port}`, '--token-file', process.env.TOKEN_FILE],
+  { encoding: 'utf8', timeout: 10000 });
+  if (run.status !== 1 || !run.stderr.includes('has taken it')) fail('--new-token beside a running server: ' + run.status + ' ' + run.stderr);
+  const fresh = fs.readFileSync(process.env.TOKEN_FILE, 'utf8').trim();
+  if (fresh === token || fresh.length !== 64) fail('--new-token left the token file as it was');
+  const code = await Promise.race([closed, sleep(3000).then(() => 'still open')]);
+  if (code !== 1008) fail('the old token\'s session after --new-token: ' + code);
+  await until('the page never said the token changed', () => page.evaluate(
+    () => document.getElementById('link').textContent.includes('token has changed')), 3000);
+  const stale = await fetch(base + '/', { headers: { Cookie: cookie } });
+  const renewed = await fetch(base + '/?token=' + fresh, { redirect: 'manual' });
+  if (stale.status !== 403 || renewed.status !== 303) fail(`after --new-token: old cookie ${stale.status}, new token ${renewed.status}`);
+}
+
 async function main() {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -267,6 +290,7 @@ async function main() {
   }
   if (diff.length) fail('the page\'s screen is not the door\'s:\n' + diff.slice(0, 8).join('\n'));
   await page.screenshot({ path: path.join(out, 'web_page_end.png') });
+  await newToken(page);
   console.log(`paging shown ${lag} ms after NODE.1; flood: ${ok} served, ${busy} told 503`);
 }
 

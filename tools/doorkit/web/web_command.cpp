@@ -66,7 +66,14 @@ int WebCommand(const dos::Dos& dos, const WebCommandOptions& options) {
   server.token =
       options.new_token ? ReplaceToken(server.token_file) : LoadOrCreateToken(server.token_file);
   server.nodes = std::move(nodes);
-  Serve(server, [&](std::uint16_t port) { Announce(*at, port, server.token, server.token_file); });
+  try {
+    Serve(server,
+          [&](std::uint16_t port) { Announce(*at, port, server.token, server.token_file); });
+  } catch (const BoardError& e) {
+    if (!options.new_token) throw;
+    throw BoardError(std::string(e.what()) + " (the new token is in " + server.token_file +
+                     "; a doorkit web running with that file has taken it)");
+  }
   return 0;
 }
 
