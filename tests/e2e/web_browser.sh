@@ -5,7 +5,9 @@
 # 1. Strangers: no token, a wrong token, a foreign Origin (another page in the sysop's own
 #    browser, and a client that names one): 403, nothing of the board, no WebSocket. Bad
 #    input: a huge message, a binary one, unknown keys and messages, 1000 connections at
-#    once: each refused in words, the server and the door go on.
+#    once: each refused in words, the server and the door go on. A browser that stops
+#    reading is dropped while another gets all of the node's drawing (8 MB, the door played
+#    by the check on node 1's console before the call).
 # 2. The sysop's page: the token moves into the cookie; the node shows as paging within
 #    1 s of NODE.1 saying so, with a notification through the service worker; the node's
 #    screen shows the title and the reason as the caller types it; F1 from the page (at the
@@ -90,8 +92,8 @@ grep -q "serving on http://127.0.0.1:$web_port/ (the token is in $work/token)" "
 token=$(cat "$work/token")
 ! grep -q "$token" "$work/web.out" || fail "the token went to a log"
 
-DOORKIT=$doorkit BOARD=$work/board TOKEN_FILE=$work/token \
-  timeout 150 node "$here/web_lib/web_check.cjs" "http://127.0.0.1:$web_port" "$token" "$work" "$out" \
+DOORKIT=$doorkit BOARD=$work/board TOKEN_FILE=$work/token CONSOLE_1=$work/run/console.1 \
+  timeout -k 5 150 node "$here/web_lib/web_check.cjs" "http://127.0.0.1:$web_port" "$token" "$work" "$out" \
   "$work/board/NODE.1" "$work/door.dump" "$reason" > "$work/check.out" 2>&1 &
 check_pid=$!
 for _ in $(seq 900); do [ -f "$work/ready" ] && break; kill -0 "$check_pid" 2>/dev/null || break; sleep 0.1; done

@@ -203,6 +203,49 @@ async function newToken(page) {
   if (stale.status !== 403 || renewed.status !== 303) fail(`after --new-token: old cookie ${stale.status}, new token ${renewed.status}`);
 }
 
+// A browser that stops reading is dropped; one that reads gets everything. The door is
+// played here on node 1's console socket (before the real door's call): 8 MB of drawing.
+async function slowBrowser(consolePath) {
+  const conns = [];
+  const door = net.createServer((c) => { door.client = c; conns.push(c); c.on('error', () => {}); });
+  await new Promise((r) => door.listen(consolePath, r));
+  fs.chmodSync(consolePath, 0o600);
+  const watcher = (paused) => new Promise((resolve) => {
+    const ws = new WebSocket(wsUrl, { headers: { Cookie: cookie }, origin: base });
+    ws.got = 0;
+    ws.on('message', (m, binary) => { if (binary) ws.got += m.length; });
+    ws.on('open', () => {
+      ws.send('open 1');
+      if (paused) ws._socket.pause();
+      resolve(ws);
+    });
+  });
+  const frozen = await watcher(true);
+  await sleep(300);
+  const reader = await watcher(false);
+  // Each open draws the screen anew through a fresh connection: the last one is the one.
+  await sleep(500);
+  await until('the server never connected to the console', () => door.client && !door.client.destroyed, 5000);
+  const client = door.client;
+  const chunk = '\x1b[1;1H' + 'x'.repeat(64 * 1024);
+  const total = 128 * chunk.length;
+  // At a door's pace: the next drawing once the reading browser has the last.
+  for (let i = 1; i <= 128; i++) {
+    client.write(chunk);
+    await until(`the reading browser got ${reader.got} of ${i * chunk.length} bytes`,
+      () => reader.got >= i * chunk.length || reader.readyState !== WebSocket.OPEN, 5000);
+  }
+  if (reader.got !== total) fail(`the reading browser got ${reader.got} of ${total} bytes`);
+  const closed = new Promise((resolve) => frozen.on('close', (code) => resolve(code)));
+  frozen._socket.resume();
+  await Promise.race([closed, sleep(5000)]);
+  if (frozen.readyState !== WebSocket.CLOSED || frozen.got >= total)
+    fail(`the frozen browser was not dropped (${frozen.got} of ${total} bytes)`);
+  reader.close();
+  for (const c of conns) c.destroy();
+  await new Promise((r) => door.close(r));  // the socket file goes with it
+}
+
 async function main() {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -213,6 +256,7 @@ async function main() {
     headless: true, args, protocolTimeout: 60000 });
   await strangers(await browser.createBrowserContext());
   await refusals();
+  await slowBrowser(process.env.CONSOLE_1);
 
   const context = browser.defaultBrowserContext();
   await context.overridePermissions(base, ['notifications']);

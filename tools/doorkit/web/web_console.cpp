@@ -87,25 +87,26 @@ void NodeConsole::WaitRead() {
                  });
 }
 
+// One read a wake: the browsers' writes go on between two, so a door that draws fast does
+// not pile its drawing up in front of a browser that reads.
 void NodeConsole::OnReadable() {
   char buf[16384];
-  for (;;) {
-    ssize_t n = recv(fd_.native_handle(), buf, sizeof buf, MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) {
-      Disconnect();
-      events_.state();
-      return;
-    }
-    std::string_view in(buf, static_cast<std::size_t>(n));
-    std::string out;
-    while (!in.empty()) {
-      in.remove_prefix(stream_.Feed(in, out));
-      if (!out.empty()) events_.drawing(out);
-      out.clear();
-      if (std::optional<int> rows = stream_.TakeRows()) events_.rows(*rows);
-    }
+  ssize_t n;
+  do {
+    n = recv(fd_.native_handle(), buf, sizeof buf, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    Disconnect();
+    events_.state();
+    return;
+  }
+  std::string_view in(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::string out;
+  while (!in.empty()) {
+    in.remove_prefix(stream_.Feed(in, out));
+    if (!out.empty()) events_.drawing(out);
+    out.clear();
+    if (std::optional<int> rows = stream_.TakeRows()) events_.rows(*rows);
   }
   WaitRead();
 }

@@ -242,10 +242,9 @@ void WsSession::CloseWith(std::uint16_t code, std::string reason) {
 }
 
 // Cut off: the pending read ends with an error and the session leaves the hub.
+// (What is queued stays until the session goes: a write under way still points into it.)
 void WsSession::Drop() {
   open_ = false;
-  out_.clear();
-  queued_bytes_ = 0;
   beast::error_code ec;
   beast::get_lowest_layer(ws_).socket().close(ec);
 }
