@@ -8,10 +8,10 @@
 #    once: each refused in words, the server and the door go on. A browser that stops
 #    reading is dropped while another gets all of the node's drawing (8 MB, the door played
 #    by the check on node 1's console before the call).
-# 2. The sysop's page: the token moves into the cookie; the node shows as paging within
-#    1 s of NODE.1 saying so, with a notification through the service worker; the node's
-#    screen shows the title and the reason as the caller types it; F1 from the page (at the
-#    reason's prompt) opens the line chat, a line goes each way; the hang-up button ends the call (the caller's
+# 2. The sysop's page: the token moves into the cookie; the node's screen shows the title
+#    and the reason as the caller types it; after Enter the node shows as paging (with the
+#    reason) within 1 s, with a notification through the service worker; F1 from the page
+#    answers the page with the line chat, a line goes each way; the hang-up button ends the call (the caller's
 #    connection closed, NODE.1 status 0); the page's screen holds the door's screen dump,
 #    glyphs and colours. Screenshots are kept in $BUILD/e2e-output/.
 # 3. `doorkit web --new-token` beside it: the running server takes the new token, ends the

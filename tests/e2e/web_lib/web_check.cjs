@@ -281,16 +281,29 @@ async function main() {
   if (await page.$('li.paging')) fail('node 1 shows as paging before the call');
   fs.writeFileSync(path.join(work, 'ready'), '');
 
-  // The door starts for the caller and writes NODE.1: the page marks the node at once.
-  const statusAt = await until('NODE.1 never said paging', () => {
-    try {
-      const b = fs.readFileSync(nodeFile);
-      return b.length === 106 && b[71] === 29 ? Date.now() : 0;
-    } catch { return 0; }
-  }, 30000);
-  const pagedAt = await until('the page never showed node 1 paging', () => page.evaluate(() => window.pagedAt), 5000);
-  const lag = pagedAt - statusAt;
-  if (lag > 1000) fail(`node 1 showed as paging ${lag} ms after NODE.1 said so`);
+  // The door starts for the caller; the page opens the node as soon as its console answers.
+  await until('node 1\'s console never showed as live', () => page.evaluate(
+    () => document.querySelector('li[data-node="1"]').textContent.includes('console live')), 30000);
+  await page.click('li[data-node="1"]');
+  const screenHas = (text) => page.evaluate((t) => {
+    const term = window.doorkitWeb.term, b = term.buffer.active;
+    for (let y = 0; y < term.rows; y++) if (b.getLine(y).translateToString().includes(t)) return true;
+    return false;
+  }, text);
+  await until('the node\'s screen never showed the title', () => screenHas('NODEBELL PAGER'));
+  await until('the caller never reached the prompt', () => exists('prompt'), 20000);
+  if (await page.$('li.paging')) fail('node 1 shows as paging before its caller typed a reason');
+  fs.writeFileSync(path.join(work, 'go'), '');
+  await until('the reason never showed on the node\'s screen as it was typed', () => screenHas('ChAt REASON:' + reason));
+  await until('the caller never typed the reason', () => exists('typed'));
+
+  // Enter: the door pages, its console tells so, the page marks the node at once.
+  const pagedAt = await until('the page never showed node 1 paging', () => page.evaluate(() => window.pagedAt), 10000);
+  const enteredAt = Number(fs.readFileSync(path.join(work, 'entered'), 'utf8'));
+  const lag = pagedAt - enteredAt;
+  if (lag > 1000) fail(`node 1 showed as paging ${lag} ms after the caller's Enter`);
+  const listed = await page.$eval('li[data-node="1"]', (li) => li.textContent);
+  if (!listed.includes('PAGING: ' + reason)) fail('the paging node is listed as ' + listed);
   // Shown through the service worker (a headless browser may take it down at once, so
   // the page's own record of the shown notification counts).
   let shown;
@@ -300,18 +313,10 @@ async function main() {
     if (shown.shown.length || shown.errors.length) break;
   }
   if (!shown.shown.includes('node 1: Ann Caller is paging'))
-    fail('the notification: ' + JSON.stringify({ shown: shown.shown, errors: shown.errors }));
-  await page.click('li[data-node="1"]');
-  const screenHas = (text) => page.evaluate((t) => {
-    const term = window.doorkitWeb.term, b = term.buffer.active;
-    for (let y = 0; y < term.rows; y++) if (b.getLine(y).translateToString().includes(t)) return true;
-    return false;
-  }, text);
-  await until('the node\'s screen never showed the title', () => screenHas('NODEBELL PAGER'));
-  await until('the caller never reached the prompt', () => exists('prompt'), 20000);
-  fs.writeFileSync(path.join(work, 'go'), '');
-  await until('the reason never showed on the node\'s screen', () => screenHas('ChAt REASON:' + reason));
-  await until('the caller never typed the reason', () => exists('typed'));
+    fail('the notification: ' + JSON.stringify(shown));
+  await until('the paging never showed on the node\'s screen', () => screenHas('PlEASE WAit PAGiNG'));
+  await page.screenshot({ path: path.join(out, 'web_paging.png') });
+  // F1 while the door pages: the sysop answers.
   await page.click('button[data-key="F1"]');
   await until('the caller never saw the line chat', () => exists('chat'));
   await until('the caller\'s line never reached the page', () => screenHas('hi from telnet'));
@@ -335,7 +340,7 @@ async function main() {
   if (diff.length) fail('the page\'s screen is not the door\'s:\n' + diff.slice(0, 8).join('\n'));
   await page.screenshot({ path: path.join(out, 'web_page_end.png') });
   await newToken(page);
-  console.log(`paging shown ${lag} ms after NODE.1; flood: ${ok} served, ${busy} told 503`);
+  console.log(`paging shown ${lag} ms after the caller's Enter; flood: ${ok} served, ${busy} told 503`);
 }
 
 main().then(() => browser.close().then(() => process.exit(0)), (e) => fail(e.stack || String(e)));

@@ -41,7 +41,7 @@ void NodeConsole::Reconnect() {
 
 bool NodeConsole::TryConnect() {
   std::string error;
-  int fd = host::ConnectConsoleSocket(path_, error);
+  int fd = host::ConnectConsoleSocket(path_, error, false);
   if (fd < 0) return false;
   // A socket anyone else serves is no door of this sysop's: nothing of it is shown.
   bool ours = host::PeerMayAttach(fd);
@@ -55,7 +55,9 @@ bool NodeConsole::TryConnect() {
     return true;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // A page that runs is told again first thing on the new connection.
   stream_ = host::ConsoleStream();
+  reason_.clear();
   fd_.assign(fd);
   retries_left_ = 0;
   events_.state();
@@ -107,6 +109,10 @@ void NodeConsole::OnReadable() {
     if (!out.empty()) events_.drawing(out);
     out.clear();
     if (std::optional<int> rows = stream_.TakeRows()) events_.rows(*rows);
+    if (std::optional<host::ConsolePageEvent> page = stream_.TakePageEvent()) {
+      reason_ = page->reason;
+      events_.state();
+    }
   }
   WaitRead();
 }

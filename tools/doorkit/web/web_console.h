@@ -1,8 +1,8 @@
 // `doorkit web`'s one connection to a node's console socket, as `doorkit attach` makes it
 // (the door behind it must be this user's or root's): the drawing passed on to the
-// browsers that watch the node, the screen's rows taken out of it, the sysop's keys sent
-// in. Reconnecting brings a whole new drawing of the screen, which is how a browser that
-// opens the node late gets all of it.
+// browsers that watch the node, the screen's rows and the page's start and end taken out
+// of it, the sysop's keys sent in. Reconnecting brings a whole new drawing of the screen, which is
+// how a browser that opens the node late gets all of it.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -24,7 +24,7 @@ class NodeConsole {
   struct Events {
     std::function<void(std::string_view drawing)> drawing;
     std::function<void(int rows)> rows;
-    std::function<void()> state;  // live() changed
+    std::function<void()> state;  // live() or paging() changed
   };
 
   NodeConsole(boost::asio::io_context& io, std::string path, Events events);
@@ -34,6 +34,9 @@ class NodeConsole {
   bool live() const { return fd_.is_open(); }
   bool refused() const { return refused_; }
   int rows() const { return stream_.rows(); }
+  // Whether the door tells of a page running now, and its reason (UTF-8).
+  bool paging() const { return live() && stream_.paging(); }
+  const std::string& reason() const { return reason_; }
 
   // Connects when not connected; a socket just made may not listen yet, so a refused
   // connection is tried a few more times, briefly.
@@ -59,6 +62,7 @@ class NodeConsole {
   bool refused_ = false;
   bool writing_ = false;
   host::ConsoleStream stream_;
+  std::string reason_;
   std::string keys_;
 };
 

@@ -141,11 +141,12 @@ std::string Hub::NodesMessage() const {
   for (const Node& node : nodes_) {
     if (!first) m += ',';
     first = false;
-    const bool paging = node.state.kind == NodeState::Kind::kStatus &&
-                        node.state.code == kit::NodeStatus::kPagingSysop;
+    // The page as the door's console tells it: NODE.n only says the caller is in the pager.
+    const bool paging = node.console && node.console->paging();
     m += "{\"node\":" + std::to_string(node.board.number) +
          ",\"status\":" + JsonString(StatusInWords(node.state)) +
          ",\"paging\":" + (paging ? "true" : "false") +
+         ",\"reason\":" + JsonString(paging ? node.console->reason() : "") +
          ",\"caller\":" + JsonString(node.state.caller) +
          ",\"seconds_left\":" + std::to_string(node.seconds_left) + ",\"console\":\"" +
          ConsoleWord(node.console.get()) + "\"}";

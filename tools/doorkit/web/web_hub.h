@@ -41,7 +41,7 @@ class Hub {
   void Leave(WsSession* session);
   void OnMessage(WsSession& session, std::string_view message);
 
-  // {"type":"nodes","nodes":[{"node":1,"status":"paging the sysop",...}]}
+  // {"type":"nodes","nodes":[{"node":1,"status":"in the pager","paging":true,...}]}
   std::string NodesMessage() const;
 
  private:

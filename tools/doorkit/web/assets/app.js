@@ -20,7 +20,7 @@ window.doorkitWeb = state;  // for the whole-program check, which reads the scre
 const $ = (id) => document.getElementById(id);
 
 function words(node) {
-  const parts = [node.status];
+  const parts = [node.paging ? 'PAGING: ' + node.reason : node.status];
   if (node.caller) parts.push(node.caller);
   if (node.seconds_left >= 0) parts.push(Math.floor(node.seconds_left / 60) + ' min left');
   parts.push(node.console === 'live' ? 'console live' : node.console === 'refused'
@@ -75,7 +75,8 @@ async function notifyPage(node) {
   try {
     const reg = await navigator.serviceWorker.ready;
     await reg.showNotification(text, {
-      body: 'Tap to see the screen and answer.', tag: 'page-' + node.node,
+      body: (node.reason ? '"' + node.reason + '" ' : '') + 'Tap to see the screen and answer.',
+      tag: 'page-' + node.node,
       data: { url: '/?node=' + node.node }, requireInteraction: true, icon: '/icon.svg',
     });
     state.shown.push(text);
