@@ -2,7 +2,7 @@
 # `doorkit web` in a real browser: Debian's chromium, headless, driven by puppeteer-core
 # (web_lib/web_check.cjs), a door with no terminal behind socat (DOORKIT_COM1=stdio,telnet,
 # DOORKIT_CONSOLE set), a real telnet caller under expect, the server on a loopback port.
-# 1. Strangers: no token, a wrong token, a foreign Origin (another page in the sysop's own
+# 1. A public address without --public is refused. Strangers: no token, a wrong token, a foreign Origin (another page in the sysop's own
 #    browser, and a client that names one): 403, nothing of the board, no WebSocket. Bad
 #    input: a huge message, a binary one, unknown keys and messages, 1000 connections at
 #    once: each refused in words, the server and the door go on. A browser that stops
@@ -80,6 +80,11 @@ chmod +x "$work/door.sh"
 
 # The server, as the sysop starts it (its output no terminal: the token stays in its file).
 web_port=$(free_port)
+# An address other machines reach is refused without --public, before anything is made.
+rc=0
+said=$("$doorkit" web --board "$work/board" --listen "0.0.0.0:$web_port" --token-file "$work/token" 2>&1) || rc=$?
+[ "$rc" = 1 ] && [[ $said == *"give --public to listen there"* ]] && [ ! -e "$work/token" ] ||
+  fail "a public address without --public: exit $rc: $said"
 ulimit -n 4096 2>/dev/null || true
 DOORKIT_CONSOLE=$pattern "$doorkit" web --board "$work/board" --listen "127.0.0.1:$web_port" \
   --token-file "$work/token" > "$work/web.out" 2>&1 &

@@ -241,6 +241,12 @@ async function slowBrowser(consolePath) {
   await Promise.race([closed, sleep(5000)]);
   if (frozen.readyState !== WebSocket.CLOSED || frozen.got >= total)
     fail(`the frozen browser was not dropped (${frozen.got} of ${total} bytes)`);
+  // A browser that asks for the whole screen again and again does not hammer the door:
+  // one fresh connection in each quarter second at most.
+  const before = conns.length;
+  for (let i = 0; i < 200; i++) reader.send('open 1');
+  await sleep(600);
+  if (conns.length - before > 4) fail(`200 opens made ${conns.length - before} connections to the door`);
   reader.close();
   for (const c of conns) c.destroy();
   await new Promise((r) => door.close(r));  // the socket file goes with it

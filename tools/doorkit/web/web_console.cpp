@@ -17,7 +17,7 @@ constexpr auto kRetryGap = std::chrono::milliseconds(50);
 }  // namespace
 
 NodeConsole::NodeConsole(boost::asio::io_context& io, std::string path, Events events)
-    : path_(std::move(path)), events_(std::move(events)), fd_(io), retry_(io) {}
+    : path_(std::move(path)), events_(std::move(events)), fd_(io), retry_(io), redraw_(io) {}
 
 NodeConsole::~NodeConsole() {
   boost::system::error_code ec;
@@ -28,6 +28,27 @@ void NodeConsole::Connect() {
   if (live()) return;
   retries_left_ = kRetries;
   if (!TryConnect()) RetrySoon();
+}
+
+void NodeConsole::Redraw(std::function<void()> restart) {
+  restart_ = std::move(restart);
+  if (redraw_pending_) return;
+  const auto due = last_redraw_ + kRedrawGap;
+  if (std::chrono::steady_clock::now() >= due) {
+    last_redraw_ = std::chrono::steady_clock::now();
+    restart_();
+    Reconnect();
+    return;
+  }
+  redraw_pending_ = true;
+  redraw_.expires_at(due);
+  redraw_.async_wait([this](const boost::system::error_code& ec) {
+    redraw_pending_ = false;
+    if (ec) return;
+    last_redraw_ = std::chrono::steady_clock::now();
+    restart_();
+    Reconnect();
+  });
 }
 
 void NodeConsole::Reconnect() {

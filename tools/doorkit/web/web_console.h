@@ -41,8 +41,11 @@ class NodeConsole {
   // Connects when not connected; a socket just made may not listen yet, so a refused
   // connection is tried a few more times, briefly.
   void Connect();
-  // A fresh connection: the door draws the whole screen again.
-  void Reconnect();
+  // A fresh connection, so the door draws the whole screen again: `restart` is called just
+  // before it (the browsers start over). At most one every kRedrawGap: a browser that asks
+  // more often is answered by the one to come.
+  static constexpr std::chrono::milliseconds kRedrawGap{250};
+  void Redraw(std::function<void()> restart);
   // Empty when the keys went (or wait for the socket); else why not.
   std::string SendKeys(std::string_view keys);
 
@@ -53,11 +56,16 @@ class NodeConsole {
   void OnReadable();
   void Flush();
   void RetrySoon();
+  void Reconnect();
 
   std::string path_;
   Events events_;
   boost::asio::posix::stream_descriptor fd_;
   boost::asio::steady_timer retry_;
+  boost::asio::steady_timer redraw_;
+  bool redraw_pending_ = false;
+  std::chrono::steady_clock::time_point last_redraw_{};
+  std::function<void()> restart_;
   int retries_left_ = 0;
   bool refused_ = false;
   bool writing_ = false;

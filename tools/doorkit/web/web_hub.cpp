@@ -59,11 +59,12 @@ std::string JsonString(std::string_view utf8) {
 }
 
 Hub::Hub(boost::asio::io_context& io, std::vector<BoardNode> nodes, std::string token_file,
-         std::string token)
+         std::string token, int& connections)
     : io_(io),
       token_file_(std::move(token_file)),
       token_(std::move(token)),
-      watch_(io, [this](const std::string& dir, const std::string& name) { Changed(dir, name); }) {
+      watch_(io, [this](const std::string& dir, const std::string& name) { Changed(dir, name); }),
+      connections_(connections) {
   for (BoardNode& b : nodes) nodes_.push_back(Node{std::move(b), {}, -1, nullptr});
 }
 
@@ -216,8 +217,7 @@ void Hub::Open(WsSession& session, std::string_view arg) {
     return;
   }
   // Everyone watching starts over with the whole screen the fresh connection brings.
-  ToViewers(number, screen, false);
-  node->console->Reconnect();
+  node->console->Redraw([this, number, screen] { ToViewers(number, screen, false); });
 }
 
 void Hub::Keys(WsSession& session, std::string keys) {

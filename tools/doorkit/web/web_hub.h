@@ -26,8 +26,10 @@ class Hub {
   // Browsers and requests at once; past this, a connection is answered 503 and closed.
   static constexpr int kMaxConnections = 64;
 
+  // `connections` outlives the event loop: what the loop still holds at its end counts
+  // down there.
   Hub(boost::asio::io_context& io, std::vector<BoardNode> nodes, std::string token_file,
-      std::string token);
+      std::string token, int& connections);
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
@@ -65,7 +67,7 @@ class Hub {
   std::string token_file_, token_;
   DirWatch watch_;
   std::set<std::shared_ptr<WsSession>> sessions_;
-  int connections_ = 0;
+  int& connections_;
 };
 
 }  // namespace doorkit::web

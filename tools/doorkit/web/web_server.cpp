@@ -74,11 +74,12 @@ class Listener {
 
 void Serve(const ServerOptions& options, const std::function<void(std::uint16_t)>& ready) {
   const WebFiles files = LoadWebFiles();
+  int connections = 0;  // before the loop: its sessions count down as it goes
   asio::io_context io(1);
   boost::system::error_code ec;
   const asio::ip::address address = asio::ip::make_address(options.listen.host, ec);
   if (ec) throw BoardError("web: " + options.listen.host + " is not an IP address");
-  Hub hub(io, options.nodes, options.token_file, options.token);
+  Hub hub(io, options.nodes, options.token_file, options.token, connections);
   Listener listener(io, tcp::endpoint(address, options.listen.port),
                     ServerContext{hub, files, options.listen.port});
   hub.Start();

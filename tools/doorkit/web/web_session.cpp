@@ -82,7 +82,7 @@ void HttpSession::Handle(Request request) {
   const unsigned version = request.version();
   const bool keep = request.keep_alive();
   Response r = request.method() == http::verb::get || request.method() == http::verb::head
-                   ? Page(request, {}, {})
+                   ? Page(request)
                    : Plain(http::status::method_not_allowed, version,
                            "405 only GET is served; the consoles are driven over WebSocket\n");
   if (request.method() == http::verb::head) r.body().clear();
@@ -90,8 +90,7 @@ void HttpSession::Handle(Request request) {
   Send(std::move(r));
 }
 
-HttpSession::Response HttpSession::Page(const Request& request, std::string_view,
-                                        std::string_view) {
+HttpSession::Response HttpSession::Page(const Request& request) {
   const std::string_view target(request.target().data(), request.target().size());
   const std::size_t q = target.find('?');
   const std::string_view path = target.substr(0, q);

@@ -53,7 +53,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void OnRead(boost::beast::error_code ec);
   void Handle(Request request);
   void Upgrade(Request request);
-  Response Page(const Request& request, std::string_view path, std::string_view query);
+  Response Page(const Request& request);
   void Send(Response response);
 
   boost::beast::tcp_stream stream_;
