@@ -46,6 +46,8 @@ expect_usage_error "pager: option --dropfile needs a path (pager --help lists th
 expect_usage_error "doorkit: The following argument was not expected: --frob (doorkit --help lists the commands)" \
   "$doorkit" show --frob x
 expect_usage_error "doorkit: A subcommand is required (doorkit --help lists the commands)" "$doorkit"
+expect_usage_error "doorkit: unknown command \"frob\" (doorkit --help lists the commands)" \
+  "$doorkit" frob
 # A bad node is the door's own refusal, not an option: exit code 1, its DOS-style line.
 run env KORVEX="$work" DOORKIT_LOCAL=none "$pager" -1
 [ "$rc" = 1 ] || fail "pager -1: exit code $rc"
