@@ -47,9 +47,12 @@ format-check: deps
 run: programs
 	@scripts/run-sample $(BUILD) $(BOARD)
 
+# The installed programs carry no symbols (the build tree keeps its own for debugging).
+STRIP ?= strip
 install: programs
 	cmake --build $(BUILD) --target sample_board
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	$(STRIP) --strip-unneeded "$(DESTDIR)$(PREFIX)/bin/sysop-pager" "$(DESTDIR)$(PREFIX)/bin/doorkit"
 
 clean:
 	rm -rf $(BUILD)
