@@ -1,5 +1,7 @@
-"""Runs the command blocks of a Markdown document, as a sysop would type them, in a scratch
-directory that stands for / (the document's /opt/doorkit, /srv/doorkit and /bbs).
+"""Runs the command blocks of a Markdown document as a sysop would type them.
+
+They run in a scratch directory that stands for / (the document's /opt/doorkit,
+/srv/doorkit and /bbs).
 
 Every fenced block must be marked by the comment line before it:
   <!-- check: run -->                    commands: run with bash, must end with 0
