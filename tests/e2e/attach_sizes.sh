@@ -14,8 +14,8 @@ t() { tmux -S "$sock" "$@"; }
 door=
 cleanup() {
   t kill-server 2> /dev/null || true
-  [ -n "$door" ] && kill "$door" 2> /dev/null
-  rm -rf "$work"
+  if [ -n "$door" ]; then kill "$door" 2> /dev/null || true; fi
+  rm -rf "$work" 2> /dev/null || true
 }
 trap cleanup EXIT
 fail() {
