@@ -69,13 +69,11 @@ printf 'abcdefghijklmnopqrstuvwxyz' >&3
 wait_shows small "ChAt REASON:abcdefghijklmnopqrstuvwxyz"
 wait_shows narrow "uvwxyz"
 shows narrow "User:" && fail "40x20: the view did not follow the cursor"
-[ -n "${SHOW:-}" ] && t capture-pane -p -t narrow && echo ----
 # Larger again: the whole screen.
 t resize-window -t narrow -x 80 -y 25
 wait_shows narrow "ChAt REASON:abcdefghijklmnopqrstuvwxyz"
 for _ in $(seq 50); do row narrow 1 | grep -q "User:" && break; sleep 0.1; done
 row narrow 1 | grep -q "User:" || fail "80x25 after a resize: no status bar on top"
-[ -n "${SHOW:-}" ] && for s in small wide narrow; do t capture-pane -p -t "$s"; echo ----; done
 printf "\r" >&3
 exec 3>&-
 wait "$door" || fail "the door ended with $?"
