@@ -611,6 +611,7 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     SCOPED_TRACE(c.name);
     PagerRig rig;
     std::vector<int> statuses_in_chat;
+    int waits = 0;                     // the idle waits of the chat
     std::vector<std::string> moments;  // the page's moments, with the tones before each
     rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
       moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
@@ -622,7 +623,6 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
       rig.door.machine.keyboard.Push(0, c.scan);
       if (c.scan != pc::scan::kF1) return;
       // In the chat: the caller types, the sysop answers, F1 ends the chat.
-      int waits = 0;
       rig.waiter.on_wait = [&] {
         ++waits;
         if (waits == 1) rig.line.Feed("hey");
