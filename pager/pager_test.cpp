@@ -611,8 +611,8 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     SCOPED_TRACE(c.name);
     PagerRig rig;
     std::vector<int> statuses_in_chat;
-    int waits = 0;                     // the idle waits of the chat
     std::vector<std::string> moments;  // the page's moments, with the tones before each
+    int waits = 0;                     // the chat's waits, counted past the tone's call
     rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
       moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
                         std::to_string(rig.recorder.tones.size()) +

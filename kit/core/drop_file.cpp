@@ -63,6 +63,7 @@ class Fields {
 
   // The line's text without its trailing spaces.
   std::string Text(int line) const { return std::string(TrimRight(lines_[line - 1])); }
+  bool Has(int line) const { return line <= static_cast<int>(lines_.size()); }
 
   // A number of 0..`most`; `unit`, when given, follows the range in a refusal.
   std::optional<std::uint64_t> Number(int line, std::string_view field,
@@ -211,6 +212,7 @@ void ReadDoorSys(Fields& f, DropFile& d) {
   d.ansi = graphics != "NG" && graphics != "7E";
   if (auto length = f.Number(21, "page length", kMaxByte))
     d.page_length = Clamped<std::uint8_t>(*length);
+  if (f.Has(35)) d.sysop = f.Text(35);  // the 52-line form only
 }
 
 void ReadDorInfo(Fields& f, DropFile& d) {
@@ -224,6 +226,8 @@ void ReadDorInfo(Fields& f, DropFile& d) {
   const std::string last = f.Text(8);
   d.name = last.empty() ? first : first + " " + last;
   d.location = f.Text(9);
+  const std::string sysop_last = f.Text(3);
+  d.sysop = sysop_last.empty() ? f.Text(2) : f.Text(2) + " " + sysop_last;
   if (auto graphics = f.Number(10, "graphics mode", kMaxByte)) d.ansi = *graphics != 0;
   if (auto security = f.Number(11, "security level", kMaxByte))
     d.security = Clamped<std::uint8_t>(*security);

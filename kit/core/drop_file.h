@@ -30,6 +30,7 @@ struct DropFile {
   std::int32_t speed = 0;
   std::string name;      // code page 437 bytes as the file holds them
   std::string location;  // empty where the format has none
+  std::string sysop;     // the sysop's name where the format has one (not DOOR32.SYS)
   std::uint8_t security = 0;
   std::int32_t seconds_left = 0;
   bool ansi = false;

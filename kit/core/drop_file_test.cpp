@@ -385,3 +385,28 @@ TEST(DropFile, AFieldTheDoorDoesNotReadMayHoldAnything) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(DropFile, TheSysopsNameWhereTheFormatHasOne) {
+  auto door_sys = DoorSys();
+  door_sys[34] = "Sam Keel  ";
+  auto old_door_sys = DoorSys();
+  old_door_sys.resize(31);
+  auto one_name = DorInfo();
+  one_name[2] = "";
+  struct Case {
+    const char* path;
+    std::vector<std::string> lines;
+    const char* sysop;
+  } cases[] = {{"DOOR.SYS", door_sys, "Sam Keel"},
+               {"DOOR.SYS", old_door_sys, ""},
+               {"DORINFO1.DEF", DorInfo(), "SAM KEEL"},
+               {"DORINFO1.DEF", one_name, "SAM"},
+               {"DOOR32.SYS", Door32(), ""}};
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.path, c.lines).sysop, c.sysop) << c.path;
+}
+
+}  // namespace
+}  // namespace kit

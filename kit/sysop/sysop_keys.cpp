@@ -229,8 +229,10 @@ constexpr SysopKeyTable kTable = BuildTable();
 
 SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader reader) {
   const SysopKeyEntry& entry = kTable[scan];
-  SysopKeyHandler handler = reader == SysopKeyReader::kGetKey ? entry.line : entry.chat;
-  if (!handler) return {scan, true};
+  SysopKeyHandler handler = reader == SysopKeyReader::kChatGetKey ? entry.chat : entry.line;
+  // A prompt swallows the arrows; a door's own reader leaves them to the door.
+  if (reader == SysopKeyReader::kKeyPress && handler == Swallow) handler = nullptr;
+  if (!handler) return {scan, true, false};
   return handler(run, scan);
 }
 

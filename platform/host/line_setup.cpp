@@ -28,13 +28,16 @@ std::string Get(const std::map<std::string, std::string>& env, const std::string
   return it == env.end() ? std::string() : it->second;
 }
 
+std::unique_ptr<LineFilter> Utf8For(const LineSpec& spec) {
+  return std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
+                                                  : Utf8Filter::Keys::kAsPc);
+}
+
 // From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
 std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
   std::vector<std::unique_ptr<LineFilter>> filters;
   // On a telnet line the keys are the telnet filter's to fold, once.
-  if (spec.utf8)
-    filters.push_back(std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
-                                                               : Utf8Filter::Keys::kAsPc));
+  if (spec.utf8) filters.push_back(Utf8For(spec));
   if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
   return filters;
 }
@@ -124,9 +127,11 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
     case LineSpec::Form::kNone:
       return nullptr;
     case LineSpec::Form::kStdio:
-      return Descriptors(STDIN_FILENO, STDOUT_FILENO, spec);
+      line = Descriptors(STDIN_FILENO, STDOUT_FILENO, spec);
+      break;
     case LineSpec::Form::kFd:
-      return Descriptors(spec.fd, spec.fd, spec);
+      line = Descriptors(spec.fd, spec.fd, spec);
+      break;
     case LineSpec::Form::kTcp:
       line = ConnectTcp(spec.host, spec.port, Filters(spec), error);
       break;
@@ -136,6 +141,7 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
   }
   // A server or device that is not there cannot carry this call.
   if (!line) Refuse(name, error);
+  if (spec.auto_utf8) line->SetStandbyUtf8(Utf8For(spec));
   return line;
 }
 

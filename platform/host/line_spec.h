@@ -1,5 +1,5 @@
 // The form of one DOORKIT_COMn value: none, stdio, fd:N, tcp:HOST:PORT or a terminal
-// device path, with the ,telnet / ,utf8 / ,raw flags.
+// device path, with the ,telnet / ,utf8 / ,auto / ,raw flags.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,7 @@ struct LineSpec {
   std::string path;
   bool telnet = false;
   bool utf8 = false;
+  bool auto_utf8 = false;  // ,auto: utf8 when the caller's terminal shows UTF-8
 };
 
 // Parses a value; on a malformed one returns nothing and says what is wrong in `error`.
