@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ namespace host {
 namespace {
 
 constexpr const char* kSetting = "DOORKIT_PAGE_COMMAND";
+constexpr const char* kWatcherName = "page-watcher";  // at most 15 characters
 constexpr std::string_view kOwnVariables[] = {
     "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON=", "DOORKIT_WEB_LINK="};
 constexpr std::string_view kWebUrl = "DOORKIT_WEB_URL=";
@@ -190,6 +192,8 @@ void WatchUntil(int pidfd, int output, OutputLines& lines, long until_ms) {
 // the signals.
 [[noreturn]] void Watch(Launch& l) {
   setsid();
+  // Named for what it is, so `ps` shows no second door while it waits on the command.
+  prctl(PR_SET_NAME, kWatcherName, 0, 0, 0);
   KeepOnlyStandardDescriptors(l);
   if (!l.forward_output) {
     // Standard error is the caller's line: the watcher keeps none of it.
