@@ -1,0 +1,34 @@
+// The caller's terminal in a scripted call: what the door sent on the line, drawn by a VT
+// terminal emulator (libvterm) with a code page 437 font, read back as cells.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kit/testing/door_test_kit.h"
+
+namespace kit::testing {
+
+class CallerTerminal {
+ public:
+  CallerTerminal(int columns, int rows);
+  ~CallerTerminal();
+  CallerTerminal(const CallerTerminal&) = delete;
+  CallerTerminal& operator=(const CallerTerminal&) = delete;
+
+  // Bytes from the line, code page 437; a sequence split across feeds resumes.
+  void Feed(std::string_view bytes);
+  // Every cell, row by row from the top left.
+  std::vector<ScreenCell> Cells() const;
+  // The cursor, 1-based.
+  int CursorColumn() const;
+  int CursorRow() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit::testing

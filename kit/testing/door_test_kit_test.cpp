@@ -1,0 +1,150 @@
+// The door authors' test kit on small door bodies: the scripted caller and sysop, the fake
+// clock, and what the call left on both screens, in NODE.n and in the exit code.
+#include "kit/testing/door_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/comm/comm.h"
+#include "kit/comm/shutdown.h"
+#include "kit/core/door_run.h"
+#include "kit/core/node_status_file.h"
+#include "kit/input/input.h"
+#include "kit/output/output.h"
+#include "kit/run/startup.h"
+#include "platform/pc/scan_codes.h"
+#include "text/text_helpers.h"
+
+namespace kit::testing {
+namespace {
+
+// The hello door: a greeting in yellow, a question, the answer.
+void Hello(DoorRun& run) {
+  DoorStartup(run);
+  PrintLn(run, "@X0EHello, @USERNAME@!@X07");
+  Print(run, "Your favourite colour? ");
+  const text::Str colour = InputLine(run, 20);
+  PrintLn(run, "");
+  PrintLn(run, "So it is " + colour + ".");
+  DoorDone(run);
+}
+
+TEST(DoorTestKit, CallerSeesTheGreetingInColourAndTheAnswer) {
+  DoorTest call({.caller_name = "Ann Caller"});
+  call.CallerTypes("blue\r");
+  const CallOutcome out = call.Run(Hello);
+
+  EXPECT_EQ(out.exit_code, 0);
+  const int greeting = out.caller_screen.FindRow("Hello, Ann Caller!");
+  ASSERT_NE(greeting, 0) << out.caller_screen.Text();
+  EXPECT_EQ(out.caller_screen.Row(greeting), "Hello, Ann Caller!");
+  EXPECT_EQ(out.caller_screen.ColourAt(1, greeting), 0x0E);
+  EXPECT_EQ(out.caller_screen.Row(greeting + 1), "Your favourite colour? blue");
+  EXPECT_EQ(out.caller_screen.ColourAt(1, greeting + 1), 0x07);
+  // InputLine ends its line; the door's PrintLn("") leaves one blank.
+  EXPECT_EQ(out.caller_screen.Row(greeting + 2), "");
+  EXPECT_EQ(out.caller_screen.Row(greeting + 3), "So it is blue.");
+  // The sysop's screen shows the same conversation below the status bar.
+  EXPECT_NE(out.local_screen.FindRow("So it is blue."), 0) << out.local_screen.Text();
+  EXPECT_GT(out.local_screen.FindRow("So it is blue."), 2);
+}
+
+TEST(DoorTestKit, PlainTextCallerGetsNoEscapeSequences) {
+  DoorTest call({.ansi = false});
+  call.CallerTypes("red\r");
+  const CallOutcome out = call.Run(Hello);
+  EXPECT_EQ(out.caller_bytes.find('\x1b'), std::string::npos) << out.caller_bytes;
+  EXPECT_NE(out.caller_screen.FindRow("So it is red."), 0) << out.caller_screen.Text();
+}
+
+// Each step waits until the door has taken the one before: input the door throws away
+// between two prompts does not swallow the second answer.
+TEST(DoorTestKit, EachStepWaitsForTheDoorToAsk) {
+  DoorTest call;
+  call.CallerTypes("one\r").CallerTypes("two\r");
+  const CallOutcome out = call.Run([](DoorRun& run) {
+    DoorStartup(run);
+    const text::Str first = InputLine(run, 10);
+    ComFlushInput(run);
+    const text::Str second = InputLine(run, 10);
+    PrintLn(run, "");
+    PrintLn(run, "[" + first + "][" + second + "]");
+    DoorDone(run);
+  });
+  EXPECT_NE(out.caller_screen.FindRow("[one][two]"), 0) << out.caller_screen.Text();
+}
+
+// A pause lets the fake clock run: the door sees the key come 90 seconds into the call.
+TEST(DoorTestKit, PauseMovesTheFakeClock) {
+  DoorTest call;
+  call.Pause(90'000).CallerTypes("x");
+  const CallOutcome out = call.Run([](DoorRun& run) {
+    DoorStartup(run);
+    WaitKey(run);
+    PrintLn(run, text::TimeStr(run.machine.Now()));
+    DoorDone(run);
+  });
+  EXPECT_NE(out.caller_screen.FindRow("12:01:30"), 0) << out.caller_screen.Text();
+  EXPECT_GE(out.elapsed_ms, 90'000u);
+  EXPECT_LT(out.elapsed_ms, 91'000u);
+}
+
+TEST(DoorTestKit, SysopKeysReachTheDoorAndTheSysopKeyDispatch) {
+  DoorTest typed;
+  typed.SysopTypes("local\r");
+  const CallOutcome line = typed.Run(Hello);
+  EXPECT_NE(line.caller_screen.FindRow("So it is local."), 0) << line.caller_screen.Text();
+
+  DoorTest exit;
+  exit.SysopPresses(pc::scan::kAltX);
+  const CallOutcome out = exit.Run(Hello);
+  EXPECT_EQ(out.exit_code, 100);
+  EXPECT_EQ(out.exit_report, "Sysop exit. (exit code 100)");
+}
+
+// A door that waits on with the script done: the caller hangs up after the linger, and
+// the door ends on the lost carrier.
+TEST(DoorTestKit, CallerHangsUpWhenTheScriptIsDone) {
+  DoorTest call;
+  call.LingerMs(30'000);
+  const CallOutcome out = call.Run(Hello);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.exit_report, "Lost carrier");
+  EXPECT_GE(out.elapsed_ms, 30'000u);
+
+  DoorTest early;
+  early.CallerTypes("gr").CallerHangsUp();
+  EXPECT_EQ(early.Run(Hello).exit_report, "Lost carrier");
+}
+
+TEST(DoorTestKit, NodeStatusAndBoardFilesAreReadBack) {
+  DoorTest call({.caller_name = "Bo Brandt", .node = 3, .files = {{"NOTE.TXT", "a note"}}});
+  std::string seen;
+  const CallOutcome out = call.Run([&](DoorRun& run) {
+    DoorStartup(run);
+    seen = std::string(run.dos.GetEnv("KORVEX")) + "|" + std::to_string(run.NodeNumber);
+    WriteNodeStatus(run, 5, "In the test door");
+    DoorDone(run);
+  });
+  EXPECT_EQ(seen, call.BoardPath() + "|3");
+  ASSERT_TRUE(out.node_status.has_value());
+  EXPECT_EQ(out.node_status->status, 5);
+  EXPECT_EQ(out.node_status->text, "In the test door");
+  EXPECT_EQ(out.node_status->user_name, "Bo Brandt");
+  EXPECT_TRUE(std::filesystem::exists(call.BoardPath() + "/NOTE.TXT"));
+}
+
+TEST(DoorTestKit, ScreenReadsItsCellsAndRefusesOthers) {
+  TestScreen screen(3, 2, {{'a', 0x1E}, {' ', 7}, {' ', 7}, {' ', 7}, {'b', 7}, {' ', 7}});
+  EXPECT_EQ(screen.Row(1), "a");
+  EXPECT_EQ(screen.Text(), "a\n b\n");
+  EXPECT_EQ(screen.FindRow("b"), 2);
+  EXPECT_EQ(screen.FindRow("c"), 0);
+  EXPECT_EQ(screen.ColourAt(1, 1), 0x1E);
+  EXPECT_THROW(screen.CharAt(4, 1), std::out_of_range);
+  EXPECT_THROW(screen.Row(3), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kit::testing
