@@ -1,0 +1,46 @@
+// The wall's file: what an addition keeps and what it writes.
+#include "examples/wall/wall_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "kit/testing/board_dir_fixture.h"
+
+namespace wall {
+namespace {
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(WallFile, AdditionKeepsTheNewestLinesAndLeavesNoTemporaryFile) {
+  kit::testing::BoardDir dir;
+  const std::string path = dir.file("WALL.TXT").string();
+  std::string full;
+  for (std::size_t k = 1; k <= kKeptLines; ++k) full += "n" + std::to_string(k) + "\tt\n";
+  dir.WriteText("WALL.TXT", full);
+
+  ASSERT_EQ(AddToWall(path, {"Ann", "newest"}), "");
+  const std::vector<WallLine> lines = ReadWall(path);
+  ASSERT_EQ(lines.size(), kKeptLines);
+  EXPECT_EQ(lines.front().name, "n2");
+  EXPECT_EQ(lines.back().name, "Ann");
+  EXPECT_EQ(lines.back().text, "newest");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"WALL.TXT", "WALL.TXT.lock"}));
+}
+
+// A tab or a line end in a name or a text would make two entries of one.
+TEST(WallFile, ControlBytesNeverReachTheFile) {
+  kit::testing::BoardDir dir;
+  const std::string path = dir.file("WALL.TXT").string();
+  ASSERT_EQ(AddToWall(path, {"A\tnn", "one\ntwo\r\x1b[2J"}), "");
+  EXPECT_EQ(Content(path), "Ann\tonetwo[2J\n");
+}
+
+}  // namespace
+}  // namespace wall
