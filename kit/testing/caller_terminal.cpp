@@ -41,15 +41,30 @@ struct CallerTerminal::Impl {
   VTerm* vt;
   VTermScreen* screen;
   VTermState* state;
+  std::function<void(std::string_view)> reply;
 };
 
+namespace {
+
+void SendReply(const char* bytes, std::size_t len, void* user) {
+  auto& impl = *static_cast<CallerTerminal::Impl*>(user);
+  if (impl.reply) impl.reply(std::string_view(bytes, len));
+}
+
+}  // namespace
+
 CallerTerminal::CallerTerminal(int columns, int rows)
-    : impl_(
-          std::make_unique<Impl>(Impl{columns, rows, vterm_new(rows, columns), nullptr, nullptr})) {
+    : impl_(std::make_unique<Impl>(
+          Impl{columns, rows, vterm_new(rows, columns), nullptr, nullptr, {}})) {
   vterm_set_utf8(impl_->vt, 1);
   impl_->screen = vterm_obtain_screen(impl_->vt);
   impl_->state = vterm_obtain_state(impl_->vt);
   vterm_screen_reset(impl_->screen, 1);
+  vterm_output_set_callback(impl_->vt, SendReply, impl_.get());
+}
+
+void CallerTerminal::OnReply(std::function<void(std::string_view)> reply) {
+  impl_->reply = std::move(reply);
 }
 
 CallerTerminal::~CallerTerminal() {

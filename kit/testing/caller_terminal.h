@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,18 @@ class CallerTerminal {
 
   // Bytes from the line, code page 437; a sequence split across feeds resumes.
   void Feed(std::string_view bytes);
+  // What the terminal answers (a cursor position report, say) goes here; nothing answers
+  // while it is unset.
+  void OnReply(std::function<void(std::string_view)> reply);
   // Every cell, row by row from the top left.
   std::vector<ScreenCell> Cells() const;
   // The cursor, 1-based.
   int CursorColumn() const;
   int CursorRow() const;
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -27,7 +27,7 @@ constexpr std::uint32_t kDefaultLingerMs = 10 * 60 * 1000;
 constexpr int kWaitsAfterHangUp = 100000;
 
 struct Step {
-  enum class Kind { kCaller, kSysop, kPause, kHangUp };
+  enum class Kind { kCaller, kSysop, kPause, kHangUp, kSnapshot };
   Kind kind;
   std::string bytes;
   std::uint32_t ms = 0;
@@ -77,12 +77,13 @@ DoorInfo CallerOf(const TestBoard& b) {
 class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
  public:
   ScriptPlayer(std::deque<Step> steps, std::uint32_t linger_ms, dos::FakeClock& clock,
-               pc::Machine& machine, pc::MemoryLine& line)
+               pc::Machine& machine, pc::MemoryLine& line, std::function<void()> snapshot)
       : steps_(std::move(steps)),
         linger_ms_(linger_ms),
         clock_(clock),
         machine_(machine),
-        line_(line) {}
+        line_(line),
+        snapshot_(std::move(snapshot)) {}
 
   bool WaitForInput(int max_ms) override {
     if (Advance(true)) return true;
@@ -136,6 +137,9 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
       case Step::Kind::kHangUp:
         line_.SetCarrier(false);
         break;
+      case Step::Kind::kSnapshot:
+        snapshot_();
+        break;
       case Step::Kind::kPause:
         break;
     }
@@ -155,6 +159,7 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
   dos::FakeClock& clock_;
   pc::Machine& machine_;
   pc::MemoryLine& line_;
+  std::function<void()> snapshot_;
   std::string local_keys_;
   std::optional<std::uint64_t> due_ms_;
   bool paused_ = false;
@@ -179,11 +184,32 @@ std::optional<TestNodeStatus> ReadNodeStatus(const BoardDir& dir, int node) {
                         std::string(record.Str(NodeStatus::kUserName).view())};
 }
 
+TestScreen ScreenOf(const CallerTerminal& terminal, const TestBoard& b) {
+  return TestScreen(b.terminal_columns, b.terminal_rows, terminal.Cells());
+}
+
+// The caller's line with the caller's terminal at its far end: every byte the door sends
+// is drawn as it goes, and what the terminal answers comes back as the caller's bytes.
+class CallerLine : public pc::MemoryLine {
+ public:
+  explicit CallerLine(const TestBoard& b) : terminal(b.terminal_columns, b.terminal_rows) {
+    if (b.terminal_answers) terminal.OnReply([this](std::string_view reply) { Feed(reply); });
+  }
+  void Transmit(std::uint8_t byte) override {
+    MemoryLine::Transmit(byte);
+    const char c = static_cast<char>(byte);
+    terminal.Feed(std::string_view(&c, 1));
+  }
+  CallerTerminal terminal;
+};
+
 // The machine, the DOS services and the caller's line of one run; the line and the
 // script come off the machine before they go.
 struct Rig {
-  Rig(std::deque<Step> steps, std::uint32_t linger_ms)
-      : player(std::move(steps), linger_ms, clock, machine, line) {
+  Rig(const TestBoard& b, std::deque<Step> steps, std::uint32_t linger_ms)
+      : line(b), player(std::move(steps), linger_ms, clock, machine, line, [this, &b] {
+          snapshots.push_back(ScreenOf(line.terminal, b));
+        }) {
     machine.serial.AttachLine(kCallerCom, &line);
     machine.AttachWaiter(&player);
     machine.keyboard.AttachSource(&player);
@@ -197,7 +223,8 @@ struct Rig {
   dos::FakeClock clock;
   dos::Dos dos;
   pc::Machine machine{clock};
-  pc::MemoryLine line;
+  CallerLine line;
+  std::vector<TestScreen> snapshots;
   ScriptPlayer player;
   DoorRun run{machine, dos};
 };
@@ -238,6 +265,11 @@ DoorTest& DoorTest::Pause(std::uint32_t ms) {
   return *this;
 }
 
+DoorTest& DoorTest::Snapshot() {
+  impl_->steps.push_back({Step::Kind::kSnapshot, {}});
+  return *this;
+}
+
 DoorTest& DoorTest::CallerHangsUp() {
   impl_->steps.push_back({Step::Kind::kHangUp, {}});
   return *this;
@@ -261,7 +293,7 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
   impl_->dir.Write("KORDOOR." + node, Bytes(CallerOf(b)));
   for (const auto& [name, content] : b.files) impl_->dir.WriteText(name, content);
 
-  Rig rig(std::move(impl_->steps), impl_->linger_ms);
+  Rig rig(b, std::move(impl_->steps), impl_->linger_ms);
   rig.dos.env["KORVEX"] = impl_->dir.dir();
   rig.dos.args = {node};
   CallOutcome outcome;
@@ -273,9 +305,8 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
   }
   outcome.elapsed_ms = rig.clock.elapsed_ms();
   outcome.caller_bytes = rig.line.wire();
-  CallerTerminal terminal(b.terminal_columns, b.terminal_rows);
-  terminal.Feed(outcome.caller_bytes);
-  outcome.caller_screen = TestScreen(b.terminal_columns, b.terminal_rows, terminal.Cells());
+  outcome.caller_screen = ScreenOf(rig.line.terminal, b);
+  outcome.snapshots = std::move(rig.snapshots);
   const pc::TextVideo& video = rig.machine.video;
   outcome.local_screen = TestScreen(pc::TextVideo::kColumns, video.rows(), LocalCells(video));
   outcome.node_status = ReadNodeStatus(impl_->dir, b.node);

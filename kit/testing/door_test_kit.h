@@ -37,6 +37,9 @@ struct TestBoard {
   /// The caller's terminal, which draws the door's output.
   int terminal_columns = 80;
   int terminal_rows = 25;
+  /// The caller's terminal answers what a terminal answers when the door asks (its
+  /// cursor position for ESC[6n), on the caller's line.
+  bool terminal_answers = true;
   /// Files put in the board directory before the door starts: name and content.
   std::map<std::string, std::string> files = {};
 };
@@ -93,6 +96,8 @@ struct CallOutcome {
   TestScreen caller_screen{0, 0, {}};
   /// The sysop's local screen at the end, status bar rows included.
   TestScreen local_screen{0, 0, {}};
+  /// The caller's terminal at each Snapshot step, in order.
+  std::vector<TestScreen> snapshots;
   /// Every byte the door sent to the caller, as it went on the line.
   std::string caller_bytes;
   /// NODE.n as the door left it, nothing when it wrote none.
@@ -123,6 +128,9 @@ class DoorTest {
   /// Nothing happens for `ms` milliseconds of the fake clock, counted from the step before;
   /// the next step comes at that moment, or when the door next waits.
   DoorTest& Pause(std::uint32_t ms);
+  /// The caller's screen is kept as it is now (in CallOutcome::snapshots), once the door
+  /// waits for input and has taken every key before.
+  DoorTest& Snapshot();
   /// The caller drops the line (carrier lost).
   DoorTest& CallerHangsUp();
   /// How long the door may keep waiting after the script is done before the caller hangs

@@ -135,6 +135,53 @@ TEST(DoorTestKit, NodeStatusAndBoardFilesAreReadBack) {
   EXPECT_TRUE(std::filesystem::exists(call.BoardPath() + "/NOTE.TXT"));
 }
 
+// The caller's screen as it stood at each snapshot: before and after the caller's answer.
+TEST(DoorTestKit, SnapshotsKeepTheCallersScreenOfThatMoment) {
+  DoorTest call;
+  call.Snapshot().CallerTypes("green\r").Snapshot();
+  const CallOutcome out = call.Run([](DoorRun& run) {
+    DoorStartup(run);
+    Print(run, "Colour? ");
+    InputLine(run, 10);
+    PrintLn(run, "@X0AThanks.@X07");
+    WaitKey(run);
+  });
+  ASSERT_EQ(out.snapshots.size(), 2u);
+  const int prompt = out.snapshots[0].FindRow("Colour?");
+  ASSERT_NE(prompt, 0) << out.snapshots[0].Text();
+  EXPECT_EQ(out.snapshots[0].Row(prompt), "Colour?");
+  EXPECT_EQ(out.snapshots[0].FindRow("Thanks."), 0);
+  EXPECT_EQ(out.snapshots[1].Row(prompt), "Colour? green");
+  EXPECT_EQ(out.snapshots[1].Row(prompt + 1), "Thanks.");
+  EXPECT_EQ(out.snapshots[1].ColourAt(1, prompt + 1), 0x0A);
+}
+
+// A door that asks the caller's terminal where its cursor is gets the answer on the line;
+// a terminal set not to answer sends nothing.
+TEST(DoorTestKit, TerminalAnswersTheCursorPositionRequest) {
+  const auto ask = [](std::string& answer) {
+    return [&answer](DoorRun& run) {
+      DoorStartup(run);
+      GotoXY(run, 70, 20);
+      ComSendText(run, "\x1b[6n");
+      for (std::uint8_t c = 0; c != 'R' && c != 'x';)
+        answer.push_back(static_cast<char>(c = WaitKey(run)));
+      DoorDone(run);
+    };
+  };
+  std::string answer;
+  DoorTest asks({.terminal_rows = 24});
+  asks.Pause(1000).CallerTypes("x");
+  asks.Run(ask(answer));
+  EXPECT_EQ(answer, "\x1b[20;70R");
+
+  std::string silent;
+  DoorTest quiet({.terminal_answers = false});
+  quiet.CallerTypes("x");
+  quiet.Run(ask(silent));
+  EXPECT_EQ(silent, "x");
+}
+
 TEST(DoorTestKit, ScreenReadsItsCellsAndRefusesOthers) {
   TestScreen screen(3, 2, {{'a', 0x1E}, {' ', 7}, {' ', 7}, {' ', 7}, {'b', 7}, {' ', 7}});
   EXPECT_EQ(screen.Row(1), "a");
