@@ -2,7 +2,9 @@
 #include "examples/wall/wall_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +42,18 @@ TEST(WallFile, ControlBytesNeverReachTheFile) {
   const std::string path = dir.file("WALL.TXT").string();
   ASSERT_EQ(AddToWall(path, {"A\tnn", "one\ntwo\r\x1b[2J"}), "");
   EXPECT_EQ(Content(path), "Ann\tonetwo[2J\n");
+}
+
+// A wall that is there but cannot be read is not taken for an empty one and replaced.
+TEST(WallFile, UnreadableWallIsAnErrorAndStaysAsItIs) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  kit::testing::BoardDir dir;
+  const std::string path = dir.file("WALL.TXT").string();
+  dir.WriteText("WALL.TXT", "Ann\tkept\n");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_NE(AddToWall(path, {"Bo", "lost?"}), "");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(Content(path), "Ann\tkept\n");
 }
 
 }  // namespace
