@@ -23,18 +23,25 @@ namespace kit::testing {
 /// The board a scripted call runs on, and the caller the board hands the door. Texts are
 /// code page 437 bytes, as the board keeps them.
 struct TestBoard {
+  /// The caller's name (@USERNAME@) and where they call from.
   std::string caller_name = "Test Caller";
   std::string caller_location = "Testville";
+  /// The caller's security level.
   int security = 10;
+  /// The caller's time left when the door starts; the fake clock counts it down.
   int minutes_left = 60;
   /// The caller's terminal takes ANSI (graphics mode "ANS"); otherwise plain text ("ASC").
   bool ansi = true;
+  /// Lines of the caller's screen, as the caller set it on the board.
   int page_length = 24;
+  /// The node (1 to 225) the door runs on: CONFIG.n, the door record and NODE.n.
   int node = 1;
+  /// The board's and the sysop's names.
   std::string board_name = "Test Board";
   std::string sysop_name = "Test Sysop";
+  /// Whether the sysop takes pages.
   bool sysop_available = true;
-  /// The caller's terminal, which draws the door's output.
+  /// The size of the caller's terminal, which draws the door's output.
   int terminal_columns = 80;
   int terminal_rows = 25;
   /// The caller's terminal answers what a terminal answers when the door asks (its
@@ -55,10 +62,12 @@ struct ScreenCell {
 /// A screen read back: the caller's terminal or the sysop's local screen.
 class TestScreen {
  public:
+  /// A screen of `columns` by `rows` cells, given row by row from the top left.
   TestScreen(int columns, int rows, std::vector<ScreenCell> cells);
 
-  /// The screen's width and height.
+  /// The screen's width in columns.
   int columns() const { return columns_; }
+  /// The screen's height in rows.
   int rows() const { return rows_; }
   /// Row `row` (1 at the top) as its characters, trailing blanks dropped.
   std::string Row(int row) const;
@@ -81,8 +90,11 @@ class TestScreen {
 
 /// What NODE.n said when the call ended.
 struct TestNodeStatus {
+  /// The status code (6: the door ended normally, 29: paging the sysop, ...).
   int status = 0;
+  /// The status text the board shows for the node.
   std::string text;
+  /// The caller's name as the door wrote it.
   std::string user_name;
 };
 
@@ -114,6 +126,7 @@ class DoorTest {
  public:
   /// A call on a board of `board` (the defaults make a board of their own).
   explicit DoorTest(TestBoard board = {});
+  /// Removes the board directory.
   ~DoorTest();
   DoorTest(const DoorTest&) = delete;
   DoorTest& operator=(const DoorTest&) = delete;
