@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
@@ -116,6 +117,23 @@ TEST(DoorTestKit, CallerHangsUpWhenTheScriptIsDone) {
   DoorTest early;
   early.CallerTypes("gr").CallerHangsUp();
   EXPECT_EQ(early.Run(Hello).exit_report, "Lost carrier");
+}
+
+// A door that never looks at its caller's line would keep the test waiting for ever: the
+// run gives up on it, with an error, well after the caller hung up.
+TEST(DoorTestKit, DoorThatNeverEndsIsGivenUpOn) {
+  DoorTest call;
+  call.LingerMs(1000);
+  std::string error;
+  try {
+    call.Run([](DoorRun& run) {
+      DoorStartup(run);
+      for (;;) run.machine.IdlePoll();
+    });
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "the door did not end after the caller hung up");
 }
 
 TEST(DoorTestKit, NodeStatusAndBoardFilesAreReadBack) {
