@@ -1,4 +1,4 @@
-#include "examples/menu/caller_keys_standin.h"
+#include "caller_keys_standin.h"
 
 #include <cstdio>
 #include <string>

@@ -1,15 +1,15 @@
-#include "examples/menu/menu_door.h"
+#include "menu_door.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
-#include "examples/menu/caller_keys_standin.h"
-#include "examples/menu/menu_layout.h"
+#include "caller_keys_standin.h"
 #include "kit/comm/shutdown.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
-#include "text/text_helpers.h"
+#include "menu_layout.h"
 
 namespace menu {
 namespace {
@@ -109,12 +109,14 @@ int ChoosePlain(kit::DoorRun& run, const MenuSettings& settings) {
   kit::PrintTyped(run, settings.title);
   kit::PrintLn(run, "");
   for (std::size_t i = 0; i < settings.items.size(); ++i) {
-    kit::Print(run, text::IntToStr(static_cast<std::int16_t>(i + 1), 0) + ". ");
+    kit::Print(run, std::to_string(i + 1) + ". ");
     kit::PrintTyped(run, settings.items[i]);
     kit::PrintLn(run, "");
   }
   kit::Print(run, "Your choice (Enter leaves): ");
-  const int n = text::StrToInt(kit::InputLine(run, 3));
+  const text::Str typed = kit::InputLine(run, 3);
+  int n = 0;
+  std::from_chars(typed.view().data(), typed.view().data() + typed.view().size(), n);
   return n >= 1 && n <= static_cast<int>(settings.items.size()) ? n - 1 : kLeave;
 }
 

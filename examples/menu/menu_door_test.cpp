@@ -1,6 +1,6 @@
 // The menu door on scripted calls: the bar moved by the caller's arrows, the block laid
 // out to the caller's screen, the choice answered, a caller without ANSI.
-#include "examples/menu/menu_door.h"
+#include "menu_door.h"
 
 #include <gtest/gtest.h>
 

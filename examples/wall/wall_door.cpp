@@ -1,13 +1,13 @@
-#include "examples/wall/wall_door.h"
+#include "wall_door.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "examples/wall/wall_file.h"
 #include "kit/comm/shutdown.h"
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
+#include "wall_file.h"
 
 namespace wall {
 namespace {

@@ -1,13 +1,13 @@
 // The wall door on scripted calls: what the caller sees, what the file keeps.
-#include "examples/wall/wall_door.h"
+#include "wall_door.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "examples/wall/wall_file.h"
 #include "kit/testing/door_test_kit.h"
+#include "wall_file.h"
 
 namespace wall {
 namespace {

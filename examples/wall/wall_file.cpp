@@ -1,4 +1,4 @@
-#include "examples/wall/wall_file.h"
+#include "wall_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

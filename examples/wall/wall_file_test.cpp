@@ -1,5 +1,5 @@
 // The wall's file: what an addition keeps and what it writes.
-#include "examples/wall/wall_file.h"
+#include "wall_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kit/testing/board_dir_fixture.h"
+#include "scratch_dir.h"
 
 namespace wall {
 namespace {
@@ -21,11 +21,11 @@ std::string Content(const std::string& path) {
 }
 
 TEST(WallFile, AdditionKeepsTheNewestLinesAndLeavesNoTemporaryFile) {
-  kit::testing::BoardDir dir;
-  const std::string path = dir.file("WALL.TXT").string();
+  ScratchDir dir;
+  const std::string path = dir.file("WALL.TXT");
   std::string full;
   for (std::size_t k = 1; k <= kKeptLines; ++k) full += "n" + std::to_string(k) + "\tt\n";
-  dir.WriteText("WALL.TXT", full);
+  dir.Write("WALL.TXT", full);
 
   ASSERT_EQ(AddToWall(path, {"Ann", "newest"}), "");
   const std::vector<WallLine> lines = ReadWall(path);
@@ -38,8 +38,8 @@ TEST(WallFile, AdditionKeepsTheNewestLinesAndLeavesNoTemporaryFile) {
 
 // A tab or a line end in a name or a text would make two entries of one.
 TEST(WallFile, ControlBytesNeverReachTheFile) {
-  kit::testing::BoardDir dir;
-  const std::string path = dir.file("WALL.TXT").string();
+  ScratchDir dir;
+  const std::string path = dir.file("WALL.TXT");
   ASSERT_EQ(AddToWall(path, {"A\tnn", "one\ntwo\r\x1b[2J"}), "");
   EXPECT_EQ(Content(path), "Ann\tonetwo[2J\n");
 }
@@ -47,9 +47,9 @@ TEST(WallFile, ControlBytesNeverReachTheFile) {
 // A wall that is there but cannot be read is not taken for an empty one and replaced.
 TEST(WallFile, UnreadableWallIsAnErrorAndStaysAsItIs) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  kit::testing::BoardDir dir;
-  const std::string path = dir.file("WALL.TXT").string();
-  dir.WriteText("WALL.TXT", "Ann\tkept\n");
+  ScratchDir dir;
+  const std::string path = dir.file("WALL.TXT");
+  dir.Write("WALL.TXT", "Ann\tkept\n");
   std::filesystem::permissions(path, std::filesystem::perms::none);
   EXPECT_NE(AddToWall(path, {"Bo", "lost?"}), "");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);

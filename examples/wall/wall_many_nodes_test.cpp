@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "examples/wall/wall_door.h"
-#include "examples/wall/wall_file.h"
-#include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/door_test_kit.h"
+#include "scratch_dir.h"
+#include "wall_door.h"
+#include "wall_file.h"
 
 namespace wall {
 namespace {
@@ -95,9 +95,9 @@ int ExitStatus(pid_t pid) {
 }
 
 TEST(WallManyNodes, TwentyDoorsAddingAtOnceKeepEveryLineAndNeverTearTheFile) {
-  kit::testing::BoardDir shared;
-  const std::string path = shared.file("WALL.TXT").string();
-  shared.WriteText("WALL.TXT", kFirstLine);
+  ScratchDir shared;
+  const std::string path = shared.file("WALL.TXT");
+  shared.Write("WALL.TXT", kFirstLine);
   int go[2], stop[2];
   ASSERT_EQ(::pipe(go), 0);
   ASSERT_EQ(::pipe(stop), 0);
