@@ -91,6 +91,20 @@ TEST(DoorTestKit, PauseMovesTheFakeClock) {
   EXPECT_LT(out.elapsed_ms, 91'000u);
 }
 
+// After a pause the next step comes at its moment even to a door that is busy then (here
+// one that only delays and looks at its line), not only when it next waits for input.
+TEST(DoorTestKit, StepAfterAPauseReachesABusyDoorAtItsMoment) {
+  DoorTest call;
+  call.Pause(5'000).CallerTypes("x");
+  const CallOutcome out = call.Run([](DoorRun& run) {
+    DoorStartup(run);
+    for (int i = 0; i < 600 && !ComCharReady(run); ++i) run.machine.DelayMs(100);
+    PrintLn(run, text::TimeStr(run.machine.Now()));
+    DoorDone(run);
+  });
+  EXPECT_NE(out.caller_screen.FindRow("12:00:05"), 0) << out.caller_screen.Text();
+}
+
 TEST(DoorTestKit, SysopKeysReachTheDoorAndTheSysopKeyDispatch) {
   DoorTest typed;
   typed.SysopTypes("local\r");
