@@ -39,9 +39,11 @@ void WallDoor(kit::DoorRun& run, const WallSettings& settings) {
   ShowWall(run, settings);
   kit::Print(run, "@X0EYour line@X07 (Enter to leave it): ");
   const text::Str typed = kit::InputLine(run, static_cast<std::int16_t>(settings.longest));
-  if (!typed.empty()) {
+  const std::string text(typed.view());
+  // A line of blanks is no line.
+  if (text.find_first_not_of(' ') != std::string::npos) {
     const std::string name(run.info.UserName().view());
-    const std::string error = AddToWall(settings.file, {name, std::string(typed.view())});
+    const std::string error = AddToWall(settings.file, {name, text});
     if (error.empty())
       kit::PrintLn(run, "@X0AYour line is on the wall.@X07");
     else

@@ -72,12 +72,15 @@ TEST(WallDoor, CallersLineIsKeptAndShownAsTyped) {
   EXPECT_EQ(shown.caller_screen.FindRow("Bo Brandt"), 0);
 }
 
-TEST(WallDoor, EmptyWallSaysSoAndEnterWritesNothing) {
-  DoorTest call;
-  const CallOutcome out = Call(call, "\r");
-  EXPECT_NE(out.caller_screen.FindRow("Nobody has written here yet."), 0)
-      << out.caller_screen.Text();
-  EXPECT_FALSE(std::filesystem::exists(call.BoardPath() + "/WALL.TXT"));
+TEST(WallDoor, EmptyWallSaysSoAndNoTextWritesNothing) {
+  for (const char* typed : {"\r", "   \r"}) {
+    DoorTest call;
+    const CallOutcome out = Call(call, typed);
+    EXPECT_NE(out.caller_screen.FindRow("Nobody has written here yet."), 0)
+        << out.caller_screen.Text();
+    EXPECT_EQ(out.caller_screen.FindRow("Your line is on the wall."), 0);
+    EXPECT_FALSE(std::filesystem::exists(call.BoardPath() + "/WALL.TXT"));
+  }
 }
 
 }  // namespace
