@@ -10,8 +10,8 @@
 #include "kit/core/door_run.h"
 #include "kit/core/node_status.h"
 #include "kit/testing/board_dir_fixture.h"
-#include "kit/testing/caller_terminal.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/terminal_emulator.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/program_exit.h"
 #include "platform/pc/machine.h"
@@ -184,7 +184,7 @@ std::optional<TestNodeStatus> ReadNodeStatus(const BoardDir& dir, int node) {
                         std::string(record.Str(NodeStatus::kUserName).view())};
 }
 
-TestScreen ScreenOf(const CallerTerminal& terminal, const TestBoard& b) {
+TestScreen ScreenOf(const TerminalEmulator& terminal, const TestBoard& b) {
   return TestScreen(b.terminal_columns, b.terminal_rows, terminal.Cells());
 }
 
@@ -200,7 +200,7 @@ class CallerLine : public pc::MemoryLine {
     const char c = static_cast<char>(byte);
     terminal.Feed(std::string_view(&c, 1));
   }
-  CallerTerminal terminal;
+  TerminalEmulator terminal;
 };
 
 // The machine, the DOS services and the caller's line of one run; the line and the

@@ -12,12 +12,12 @@
 
 namespace kit::testing {
 
-class CallerTerminal {
+class TerminalEmulator {
  public:
-  CallerTerminal(int columns, int rows);
-  ~CallerTerminal();
-  CallerTerminal(const CallerTerminal&) = delete;
-  CallerTerminal& operator=(const CallerTerminal&) = delete;
+  TerminalEmulator(int columns, int rows);
+  ~TerminalEmulator();
+  TerminalEmulator(const TerminalEmulator&) = delete;
+  TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
   // Bytes from the line, code page 437; a sequence split across feeds resumes.
   void Feed(std::string_view bytes);

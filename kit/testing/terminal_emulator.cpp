@@ -1,4 +1,4 @@
-#include "kit/testing/caller_terminal.h"
+#include "kit/testing/terminal_emulator.h"
 
 #include <vterm.h>
 
@@ -35,7 +35,7 @@ std::uint8_t GlyphByte(std::uint32_t cp) {
 
 }  // namespace
 
-struct CallerTerminal::Impl {
+struct TerminalEmulator::Impl {
   int columns;
   int rows;
   VTerm* vt;
@@ -47,13 +47,13 @@ struct CallerTerminal::Impl {
 namespace {
 
 void SendReply(const char* bytes, std::size_t len, void* user) {
-  auto& impl = *static_cast<CallerTerminal::Impl*>(user);
+  auto& impl = *static_cast<TerminalEmulator::Impl*>(user);
   if (impl.reply) impl.reply(std::string_view(bytes, len));
 }
 
 }  // namespace
 
-CallerTerminal::CallerTerminal(int columns, int rows)
+TerminalEmulator::TerminalEmulator(int columns, int rows)
     : impl_(std::make_unique<Impl>(
           Impl{columns, rows, vterm_new(rows, columns), nullptr, nullptr, {}})) {
   vterm_set_utf8(impl_->vt, 1);
@@ -63,17 +63,17 @@ CallerTerminal::CallerTerminal(int columns, int rows)
   vterm_output_set_callback(impl_->vt, SendReply, impl_.get());
 }
 
-void CallerTerminal::OnReply(std::function<void(std::string_view)> reply) {
+void TerminalEmulator::OnReply(std::function<void(std::string_view)> reply) {
   impl_->reply = std::move(reply);
 }
 
-CallerTerminal::~CallerTerminal() {
+TerminalEmulator::~TerminalEmulator() {
   vterm_free(impl_->vt);
 }
 
 // The terminal's font is code page 437: a byte above 127 is its glyph, sent on as UTF-8;
 // control bytes and escape sequences reach the emulator as they are.
-void CallerTerminal::Feed(std::string_view bytes) {
+void TerminalEmulator::Feed(std::string_view bytes) {
   std::string utf8;
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
@@ -85,7 +85,7 @@ void CallerTerminal::Feed(std::string_view bytes) {
   vterm_input_write(impl_->vt, utf8.data(), utf8.size());
 }
 
-std::vector<ScreenCell> CallerTerminal::Cells() const {
+std::vector<ScreenCell> TerminalEmulator::Cells() const {
   std::vector<ScreenCell> cells;
   cells.reserve(static_cast<std::size_t>(impl_->rows * impl_->columns));
   for (int row = 0; row < impl_->rows; ++row) {
@@ -104,13 +104,13 @@ std::vector<ScreenCell> CallerTerminal::Cells() const {
   return cells;
 }
 
-int CallerTerminal::CursorColumn() const {
+int TerminalEmulator::CursorColumn() const {
   VTermPos pos;
   vterm_state_get_cursorpos(impl_->state, &pos);
   return pos.col + 1;
 }
 
-int CallerTerminal::CursorRow() const {
+int TerminalEmulator::CursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(impl_->state, &pos);
   return pos.row + 1;
