@@ -1,7 +1,10 @@
 # make run      build the two programs, make a sample board (kept in .run/board) and run
 #               the pager on it
-# make install  build the two programs and install them, their manual pages and the
-#               sample board's text files under $(DESTDIR)$(PREFIX)
+# make install  build the two programs and the kit's library and install them, their
+#               manual pages, the sample board's text files, the kit's headers, CMake
+#               package and doorkit.pc under $(DESTDIR)$(PREFIX)
+# make package  the same as Debian packages (doorkit, doorkit-dev) in $(BUILD)/packages
+# make docs     the API reference of the public headers in $(BUILD)/docs
 # make test     install what is missing, build everything and run every test
 BUILD ?= build
 BOARD ?= .run/board
@@ -10,7 +13,7 @@ DESTDIR ?=
 PROGRAMS := pager doorkit
 
 .PHONY: all deps deps-run configure configure-programs build programs test format-check run \
-	install clean
+	install package docs clean
 
 all: build
 
@@ -37,7 +40,7 @@ build: configure
 programs: configure-programs
 	cmake --build $(BUILD) --target $(PROGRAMS)
 
-test: build format-check
+test: build format-check docs
 	ctest --test-dir $(BUILD) --output-on-failure -j8
 	@if [ -x tests/e2e/run ]; then tests/e2e/run $(BUILD); fi
 
@@ -48,8 +51,15 @@ run: programs
 	@scripts/run-sample $(BUILD) $(BOARD)
 
 install: programs
-	cmake --build $(BUILD) --target sample_board
+	cmake --build $(BUILD) --target doorkit_lib sample_board
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+docs: deps
+	@scripts/make-docs $(BUILD)
+
+package: programs
+	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 clean:
 	rm -rf $(BUILD)

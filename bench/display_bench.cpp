@@ -3,7 +3,15 @@
 // file's bytes alone through ComSendText, each beside `cat` of the same file into a
 // socket, measured in the same run. The caller's bytes are checked against the record of
 // what the door has always sent for this file (length and FNV-1a hash).
+//
+// Then the whole process, started the same way for both sides: one launcher forks and
+// execs a door process (this program, --door) and `cat`, each with the caller's socket
+// on a descriptor, and times it from the fork to the caller's last byte; once with the
+// file and once with an empty one, so the difference is the data path alone, given in
+// nanoseconds per byte beside cat's.
 //   display_bench [ROUNDS] [--save DIR]   (DIR: the caller's bytes of each path written there)
+//   display_bench --door KIND FILE        (a door process: FILE to the caller on descriptor 3)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -25,8 +33,10 @@
 #include "kit/files/display_file.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
+#include "platform/dos/program_exit.h"
 #include "platform/host/clock_host.h"
 #include "platform/host/line_fd.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -106,6 +116,10 @@ struct Door : kit::testing::TestDoor {
     line = std::make_unique<host::FdLine>(fd, fd, host::FdLine::Ownership::kBorrowed);
     machine.serial.AttachLine(1, line.get());
     kit::testing::ConfigureSerialPort(run.config, {.driver_kind = kind, .speed = 38400});
+    // Hours for the caller from now: a slowed run (a profiler's) holds its sends while
+    // the caller's thread catches up, and the hold's watch must not see the time run out.
+    run.info.SetStr(kit::DoorInfo::kEnterTime, text::TimeStr(machine.Now()).str());
+    run.state().SecondsAllowed = 4 * 3600;
     kit::OpenComm(run);
   }
   ~Door() {
@@ -168,9 +182,117 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+constexpr int kDoorLineFd = 3;
+
+// The door process: the display on the line it was handed, then the end of the run.
+int DoorProcess(std::uint8_t kind, const char* path) try {
+  {
+    Door door(kind, kDoorLineFd);
+    door.run.state().PagingOn = false;
+    kit::DisplayFile(door.run, text::Str(path));
+    door.machine.serial.FlushLines();
+    while (door.line->pending_output() > 0) door.machine.DelayMs(0);
+  }
+  close(kDoorLineFd);
+  return 0;
+} catch (const dos::ProgramExit& e) {
+  std::fprintf(stderr, "the door process ended early: %s\n", e.report.c_str());
+  return 1;
+}
+
+// The one launcher of both sides: fork, the caller's socket on descriptor `fd`, exec.
+Figures Launch(const std::vector<std::string>& argv, int fd) {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
+  double wall = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (fds[0] == fd) {
+      fcntl(fd, F_SETFD, 0);  // already in place: only the close-on-exec goes
+    } else {
+      dup2(fds[0], fd);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[0]);
+  Caller caller(fds[1]);
+  caller.Join();
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  close(fds[1]);
+  Figures f{};
+  f.wall_ms = (caller.done - wall) * 1000;
+  f.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  f.bytes = std::move(caller.got);
+  return f;
+}
+
+// Whole processes, the file and an empty one, in turns; the caller's bytes of the file
+// checked as the in-process paths' are.
+bool WholeProcesses(const char* self, const std::string& dir, const std::string& path,
+                    std::size_t file_bytes, int rounds) {
+  std::string empty = dir + "/EMPTY.ANS";
+  std::ofstream(empty, std::ios::binary).flush();
+  struct Side {
+    const char* what;
+    std::vector<std::string> full, none;
+    int fd;
+    const Expected* expected;
+    std::vector<double> full_ms{}, none_ms{};
+    std::string bytes{};
+  };
+  std::vector<Side> sides = {
+      {"UART door process",
+       {self, "--door", "2", path},
+       {self, "--door", "2", empty},
+       kDoorLineFd,
+       &kRecorded[0]},
+      {"FOSSIL door process",
+       {self, "--door", "1", path},
+       {self, "--door", "1", empty},
+       kDoorLineFd,
+       &kRecorded[1]},
+      {"cat process", {"cat", path}, {"cat", empty}, 1, nullptr},
+  };
+  for (int r = 0; r < rounds; ++r) {
+    for (Side& side : sides) {
+      Figures full = Launch(side.full, side.fd);
+      side.full_ms.push_back(full.wall_ms);
+      side.bytes = std::move(full.bytes);
+      side.none_ms.push_back(Launch(side.none, side.fd).wall_ms);
+    }
+  }
+  const Side& cat = sides.back();
+  double cat_ms = Median(cat.full_ms);
+  double cat_ns = (cat_ms - Median(cat.none_ms)) * 1e6 / static_cast<double>(file_bytes);
+  std::printf("\nwhole processes from one launcher, medians of %d rounds\n", rounds);
+  std::printf("%-20s %10s %8s %12s %12s %8s  %s\n", "", "wall ms", "x cat", "empty ms", "data ns/B",
+              "x cat", "caller's bytes");
+  bool all_same = true;
+  for (const Side& side : sides) {
+    double full_ms = Median(side.full_ms), none_ms = Median(side.none_ms);
+    double ns = (full_ms - none_ms) * 1e6 / static_cast<double>(file_bytes);
+    bool same = side.expected ? side.bytes.size() == side.expected->bytes &&
+                                    Fnv1a(side.bytes) == side.expected->fnv
+                              : side.bytes.size() == file_bytes;
+    all_same = all_same && same;
+    std::printf("%-20s %10.2f %8.1f %12.2f %12.1f %8.1f  %s\n", side.what, full_ms,
+                full_ms / cat_ms, none_ms, ns, ns / cat_ns, same ? "as recorded" : "DIFFERENT");
+  }
+  return all_same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--door") == 0)
+    return DoorProcess(static_cast<std::uint8_t>(std::atoi(argv[2])), argv[3]);
   int rounds = 15;
   std::string save_dir;
   for (int i = 1; i < argc; ++i) {
@@ -237,6 +359,7 @@ int main(int argc, char** argv) {
       std::ofstream(name, std::ios::binary) << row.bytes;
     }
   }
+  all_same = WholeProcesses(argv[0], dir, path, file.size(), rounds) && all_same;
   std::filesystem::remove_all(dir);
   return all_same ? 0 : 1;
 }

@@ -24,7 +24,8 @@ add_custom_command(
   COMMAND $<TARGET_FILE:doorkit> init ${sample_dir} > /dev/null
   DEPENDS doorkit
   COMMENT "Writing the sample board's text files")
-add_custom_target(sample_board DEPENDS ${sample_dir}/board.toml)
+# Part of the default build, so `cmake --build` then `cmake --install` installs it.
+add_custom_target(sample_board ALL DEPENDS ${sample_dir}/board.toml)
 install(
   DIRECTORY ${sample_dir}/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doorkit/sample-board

@@ -1,8 +1,10 @@
 // What the caller types, through each serial driver (the UART with its receive interrupt
 // and ring, and the FOSSIL driver): the door reads lines, keys and more-prompt answers
-// from the line, the caller's bytes arriving a few at a time whenever the door waits. When
-// the caller stops typing the door's idle timeout ends the run, as it must: that exit is
-// the only way out of the loop, and any other exit is a fault.
+// from the line, and a door's key reads (ReadKeyPress) and the caller's screen size (a
+// cursor-position probe whose answer may be any bytes), the caller's bytes arriving a
+// few at a time whenever the door waits. When the caller stops typing the door's idle
+// timeout ends the run, as it must: that exit is the only way out of the loop, and any
+// other exit is a fault.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kit/input/input.h"
+#include "kit/input/key_press.h"
+#include "kit/input/screen_size.h"
 #include "kit/output/output.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
@@ -49,12 +53,16 @@ class Caller : public pc::IdleWaiter {
 };
 
 void Converse(kit::DoorRun& run, kit::testing::SerialDoor& door) {
+  const kit::ScreenSize size = kit::CallerScreenSize(run);
+  fuzz::Check(size.columns > 0 && size.rows > 0, "a screen has a size");
   for (;;) {
     kit::PrintLn(run, "@X02 ChAt REASON:@X07");
     const text::Str reason = kit::InputLine(run, kLineLength);
     fuzz::Check(reason.size() <= static_cast<std::size_t>(kLineLength), "the line fits");
     kit::PrintLocal(run, reason);
     kit::GetKey(run);
+    const kit::KeyPress key = kit::ReadKeyPress(run);
+    fuzz::Check(key.ch != 0 || key.scan != 0, "a key is a character or an extended key");
     kit::MorePrompt(run);
     door.TakeWire();
   }

@@ -1,4 +1,5 @@
-// The telnet filter on any bytes from the caller's connection, after its greeting. The
+// The telnet filter on any bytes from the caller's connection, after its greeting, with the
+// window size asked for and without. The
 // same bytes cut into chunks give the same result as one read; the door never gets more
 // bytes than came in and the answers never outgrow the requests (no answering loop); and
 // whatever the door sends comes out of the far end's filter as a PC caller's keys: CR NUL
@@ -22,11 +23,15 @@ std::string AsPcKeys(std::string_view in) {
   return out;
 }
 
-void CheckFromWire(std::string_view in) {
+void CheckFromWire(std::string_view in, bool ask_window) {
   host::TelnetFilter whole, cut;
   std::string greeting, door_whole, wire_whole, door_cut, wire_cut;
   whole.Greeting(greeting);
   cut.Greeting(greeting);
+  if (ask_window) {
+    whole.AskWindowSize(greeting);
+    cut.AskWindowSize(greeting);
+  }
   whole.FromWire(in, door_whole, wire_whole);
   fuzz::InChunks(in, [&](std::string_view chunk) { cut.FromWire(chunk, door_cut, wire_cut); });
   fuzz::Check(door_cut == door_whole, "cut reads give the door the same bytes as one read");
@@ -39,6 +44,10 @@ void CheckFromWire(std::string_view in) {
                     whole.remote_option(o) == cut.remote_option(o),
                 "cut reads leave the same options on");
   }
+  const pc::LineWindow a = whole.Window(), b = cut.Window();
+  fuzz::Check(a.state == b.state && a.columns == b.columns && a.rows == b.rows,
+              "cut reads give the same window size");
+  fuzz::Check(a.columns <= 0xFFFF && a.rows <= 0xFFFF, "a window size is two bytes");
 }
 
 void CheckToWire(std::string_view in) {
@@ -54,7 +63,8 @@ void CheckToWire(std::string_view in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in = fuzz::Bytes(data, size);
-  CheckFromWire(in);
+  CheckFromWire(in, false);
+  CheckFromWire(in, true);
   CheckToWire(in);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "kit/input/input.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
+#include "kit/sysop/sysop_keys.h"
 
 namespace pager {
 namespace {
@@ -112,9 +113,12 @@ void PageSysop(kit::DoorRun& run, PagerState& pager) {
     if (kit::KeyWaiting(run)) pager.frame = kFrames;
     if (pager.frame == kFrames) break;
   }
+  kit::EndPage(run);
+  // A sysop key that stopped the paging is answered here (F1 chats, Alt-H hangs up): the
+  // board the door now runs under never reads its keyboard. Any other key stays unread.
+  const bool answered = kit::AnswerPageKey(run);
   kit::GotoXY(run, 8, 9);
-  // The key that stopped the paging stays unread for the board.
-  if (!kit::KeyWaiting(run))
+  if (!answered && !kit::KeyWaiting(run))
     kit::Print(run, " @X02 i tHINK @SYSOP@ dOSENt WhANt tO ChAt With YOU :)  ");
 }
 

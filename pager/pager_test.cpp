@@ -11,6 +11,7 @@
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/testing/memory_line.h"
 
 namespace pager {
@@ -582,6 +583,122 @@ TEST(Pager, ThePageCommandStartsOnceWhenThePagingBegins) {
     EXPECT_EQ(calls[0].reason, *c.reason);
     EXPECT_EQ(calls[0].tones_before, 0u);
     EXPECT_EQ(rig.recorder.tones.size(), 48u);  // the page itself goes on as ever
+  }
+}
+
+}  // namespace
+}  // namespace pager
+
+namespace pager {
+namespace {
+
+// A sysop key that stops the paging is carried out as at a prompt, then the door ends as
+// after a page; a caller's key and a plain local key are covered above (left unread).
+TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
+  struct Case {
+    const char* name;
+    std::uint8_t scan;
+    int exit_code;
+    int node_status;
+  };
+  const Case cases[] = {
+      {"F1", pc::scan::kF1, 0, 6},
+      {"Alt-H", pc::scan::kAltH, 0, 0},
+      {"Alt-X", pc::scan::kAltX, 100, 0},
+      {"PgUp", pc::scan::kPgUp, 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerRig rig;
+    std::vector<int> statuses_in_chat;
+    std::vector<std::string> moments;  // the page's moments, with the tones before each
+    rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
+      moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
+                        std::to_string(rig.recorder.tones.size()) +
+                        (statuses_in_chat.empty() ? "" : " after the chat"));
+    };
+    rig.recorder.on_tone = [&](int tone) {
+      if (tone != 3) return;
+      rig.door.machine.keyboard.Push(0, c.scan);
+      if (c.scan != pc::scan::kF1) return;
+      // In the chat: the caller types, the sysop answers, F1 ends the chat.
+      int waits = 0;
+      rig.waiter.on_wait = [&] {
+        ++waits;
+        if (waits == 1) rig.line.Feed("hey");
+        if (waits == 2) {
+          statuses_in_chat.push_back(rig.NodeStatus().value_or(-1));
+          for (char ch : std::string("yo")) rig.door.machine.keyboard.Push(ch, 0);
+        }
+        if (waits == 3) rig.door.machine.keyboard.Push(0, pc::scan::kF1);
+      };
+    };
+    EXPECT_EQ(rig.Run("hi\r"), c.exit_code);
+    EXPECT_EQ(rig.recorder.tones.size(), 3u);
+    EXPECT_EQ(moments, (std::vector<std::string>{"start hi 0", "end 3"}));
+    EXPECT_EQ(rig.NodeStatus(), c.node_status);
+    EXPECT_EQ(rig.door.machine.keyboard.buffered(), 0u);  // the key was read
+    EXPECT_EQ(rig.Wire().find("dOSENt WhANt"), std::string::npos);
+    if (c.scan == pc::scan::kF1) {
+      EXPECT_EQ(statuses_in_chat, std::vector<int>{17});
+      const std::string screen = rig.ScreenText();
+      EXPECT_NE(screen.find("hey"), std::string::npos) << screen;
+      EXPECT_NE(rig.Wire().find("yo"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pager
+
+namespace pager {
+namespace {
+
+// The sysop's screen after a whole local page is the same whatever the board gave: the
+// caller record, or a drop file with no page length or a length of 0.
+TEST(Pager, TheSysopsScreenIsTheSameFromEveryDropFileFormat) {
+  auto screen_of = [](const std::string& drop_name, const std::string& drop) {
+    PagerRig rig;
+    rig.config.SetI32(kit::BoardConfig::kPortSpeed, 0);
+    if (!drop_name.empty()) {
+      rig.board.Write(drop_name, std::vector<std::uint8_t>(drop.begin(), drop.end()));
+      rig.door.dos.env["DOORKIT_DROPFILE"] = rig.board.file(drop_name).string();
+      rig.info.SetU8(kit::DoorInfo::kPageLength, 0);  // the template gives none either
+    }
+    rig.waiter.on_wait = [&] {
+      for (char c : std::string("local test\r"))
+        rig.door.machine.keyboard.Push(static_cast<std::uint8_t>(c), 0);
+      rig.waiter.on_wait = nullptr;
+    };
+    EXPECT_EQ(rig.Run(), 0);
+    // Below the status bar, which names the caller as each format spells it.
+    const std::string text = rig.ScreenText();
+    return text.substr(text.find('\n', text.find('\n') + 1) + 1);
+  };
+  auto lines = [](std::vector<std::string> l) {
+    std::string s;
+    for (const std::string& x : l) s += x + "\r\n";
+    return s;
+  };
+  std::vector<std::string> door_sys(52, "");
+  door_sys[0] = "COM0:";
+  door_sys[3] = "1";
+  door_sys[9] = "Ann Caller";
+  door_sys[14] = "20";
+  door_sys[18] = "60";
+  door_sys[19] = "GR";
+  door_sys[20] = "0";  // page length 0
+  const std::string reference = screen_of("", "");
+  const std::pair<std::string, std::string> drops[] = {
+      {"DOOR32.SYS",
+       lines({"0", "0", "0", "Board", "1", "Ann Caller", "ann", "20", "60", "1", "1"})},
+      {"DOOR.SYS", lines(door_sys)},
+      {"DORINFO1.DEF", lines({"Board", "MARA", "QUILL", "COM0", "0 BAUD,N,8,1", "0", "ANN",
+                              "CALLER", "Port Ellis", "1", "20", "60", "1"})},
+  };
+  for (const auto& [name, text] : drops) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(screen_of(name, text), reference);
   }
 }
 

@@ -1,16 +1,15 @@
 // What the pager says of itself on its command line: --help and --version.
 #pragma once
 
-#include "platform/host/door_options.h"
-
-#ifndef DOORKIT_VERSION
-#define DOORKIT_VERSION "unknown"
-#endif
+#include "doorkit/run_door.h"
 
 namespace pager {
 
-inline constexpr host::ProgramText kProgramText{
-    "[--dropfile PATH] NODE [QUICK]",
+inline constexpr kit::DoorAbout kAbout{
+    "sysop-pager",
+    "1.0",
+    "Pages the sysop for a chat.",
+    "[--dropfile PATH] NODE [QUICK]\n"
     "The sysop pager door: a board starts it for one caller on node NODE (1-225). It\n"
     "shows its title, asks the caller why they want to chat, shows the reason to the\n"
     "sysop and pages the sysop, then hands the caller back to the board.\n"
@@ -26,7 +25,6 @@ inline constexpr host::ProgramText kProgramText{
     "The caller's line, the sysop's screen and the sound are set by environment\n"
     "variables (DOORKIT_COM1, DOORKIT_LOCAL, DOORKIT_SOUND, ...): see doorkit-settings(7).\n"
     "The exit codes the board gets are listed in sysop-pager(1).\n",
-    "1.0 (door kit " DOORKIT_VERSION ")",
 };
 
 }  // namespace pager

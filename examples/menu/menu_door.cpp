@@ -1,14 +1,13 @@
 #include "menu_door.h"
 
+#include <doorkit/door.h>
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "caller_keys_standin.h"
-#include "kit/comm/shutdown.h"
-#include "kit/input/input.h"
-#include "kit/output/output.h"
-#include "kit/run/startup.h"
+#include "kit/input/key_press.h"
+#include "kit/input/screen_size.h"
 #include "menu_layout.h"
 
 namespace menu {
@@ -135,7 +134,7 @@ void Answer(kit::DoorRun& run, const std::string& item, bool ansi) {
 
 void MenuDoor(kit::DoorRun& run, const MenuSettings& settings) {
   kit::DoorStartup(run);
-  const bool ansi = run.info.GraphicsMode() == "ANS";
+  const bool ansi = kit::CallerGraphics(run) == kit::Graphics::kAnsi;
   std::optional<Menu> bar;
   if (ansi) bar.emplace(run, settings, kit::CallerScreenSize(run));
   while (!settings.items.empty()) {

@@ -2,10 +2,10 @@
 // and laid out to the caller's screen size.
 #pragma once
 
+#include <doorkit/door.h>
+
 #include <string>
 #include <vector>
-
-#include "kit/core/door_run.h"
 
 namespace menu {
 

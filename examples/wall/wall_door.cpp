@@ -1,12 +1,10 @@
 #include "wall_door.h"
 
+#include <doorkit/door.h>
+
 #include <algorithm>
 #include <vector>
 
-#include "kit/comm/shutdown.h"
-#include "kit/input/input.h"
-#include "kit/output/output.h"
-#include "kit/run/startup.h"
 #include "wall_file.h"
 
 namespace wall {
@@ -42,7 +40,7 @@ void WallDoor(kit::DoorRun& run, const WallSettings& settings) {
   const std::string text(typed.view());
   // A line of blanks is no line.
   if (text.find_first_not_of(' ') != std::string::npos) {
-    const std::string name(run.info.UserName().view());
+    const std::string name(kit::CallerName(run).view());
     const std::string error = AddToWall(settings.file, {name, text});
     if (error.empty())
       kit::PrintLn(run, "@X0AYour line is on the wall.@X07");

@@ -1,9 +1,9 @@
 // The one-liner wall: the last lines callers left, and a line of the caller's own added.
 #pragma once
 
-#include <string>
+#include <doorkit/door.h>
 
-#include "kit/core/door_run.h"
+#include <string>
 
 namespace wall {
 

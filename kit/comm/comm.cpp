@@ -37,7 +37,9 @@ std::uint16_t Port(const DoorRun& run) {
 
 }  // namespace
 
+// Bytes a terminal probe read past come first, in the order they arrived.
 bool ComCharReady(DoorRun& run) {
+  if (!run.caller_keys.typed_ahead.empty()) return true;
   switch (Which(run)) {
     case Driver::kFossil:
       return FossilCharReady(run, Port(run));
@@ -50,6 +52,11 @@ bool ComCharReady(DoorRun& run) {
 }
 
 std::uint8_t ComReadChar(DoorRun& run) {
+  if (auto& ahead = run.caller_keys.typed_ahead; !ahead.empty()) {
+    std::uint8_t b = ahead.front();
+    ahead.pop_front();
+    return b;
+  }
   switch (Which(run)) {
     case Driver::kFossil:
       return FossilReadChar(run, Port(run));
@@ -116,6 +123,7 @@ void ComSendLine(DoorRun& run, const text::Str& s) {
 }
 
 void ComFlushInput(DoorRun& run) {
+  run.caller_keys.typed_ahead.clear();
   switch (Which(run)) {
     case Driver::kFossil:
       FossilPurgeInput(run, Port(run));

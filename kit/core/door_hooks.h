@@ -14,9 +14,12 @@ struct DoorRun;
 struct SysopKeyResult {
   std::uint8_t key = 0;  // the key the reader returns (F1..F3 give 13)
   bool finished = true;  // false: the reader waits for another key
+  bool used = true;      // false: no sysop action has the key
 };
 
-enum class SysopKeyReader { kGetKey, kChatGetKey };
+// kKeyPress is a door's own key reader (ReadKeyPress): the prompt's keys, but the arrows
+// are the door's.
+enum class SysopKeyReader { kGetKey, kChatGetKey, kKeyPress };
 
 struct DoorHooks {
   // The prompts' key readers: the enter prompt waits for one key (GetKey), the

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
+#include "kit/core/caller_keys_state.h"
 #include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
@@ -42,6 +44,9 @@ struct DoorRun {
   UartDriverState uart;
   DoorHooks hooks;
   LineHoldState line_hold;
+  CallerKeysState caller_keys;
+  // What the door asked to run when it ends (kit/core/door_end.h), in the order asked.
+  std::vector<std::function<void()>> end_cleanups;
 };
 
 }  // namespace kit

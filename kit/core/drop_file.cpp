@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kHighestComPort = 8;
 constexpr std::uint64_t kMaxNumber = 9'999'999'999;  // ten digits, enough for any field
+// What the caller record holds: speeds and seconds in 32 bits, the security level and
+// page length in a byte.
+constexpr std::uint64_t kMaxSpeed = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t kMaxMinutes = std::numeric_limits<std::int32_t>::max() / 60;
+constexpr std::uint64_t kMaxByte = std::numeric_limits<std::uint8_t>::max();
+constexpr std::uint64_t kMaxEmulation = 4;  // ASCII, ANSI, Avatar, RIP, max graphics
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -56,21 +63,25 @@ class Fields {
 
   // The line's text without its trailing spaces.
   std::string Text(int line) const { return std::string(TrimRight(lines_[line - 1])); }
+  bool Has(int line) const { return line <= static_cast<int>(lines_.size()); }
 
-  std::optional<std::uint64_t> Number(int line, std::string_view field) {
+  // A number of 0..`most`; `unit`, when given, follows the range in a refusal.
+  std::optional<std::uint64_t> Number(int line, std::string_view field,
+                                      std::uint64_t most = kMaxNumber, std::string_view unit = {}) {
     if (!ok_) return std::nullopt;
     const std::string_view text = Trim(lines_[line - 1]);
-    if (AllDigits(text)) return DigitsValue(text);
-    return Fail(line, std::string(field) + " is not a number: \"" + std::string(text) + "\"");
+    return InRange(line, field, text, most, unit);
   }
 
   // A number that starts the line, as DORINFO's "38400 BAUD,N,8,1".
   std::optional<std::uint64_t> LeadingNumber(int line, std::string_view field) {
     if (!ok_) return std::nullopt;
     const std::string_view text = Trim(lines_[line - 1]);
-    const std::size_t end = std::min(text.find_first_not_of("0123456789"), text.size());
-    if (AllDigits(text.substr(0, end))) return DigitsValue(text.substr(0, end));
-    return Fail(line, std::string(field) + " is not a number: \"" + std::string(text) + "\"");
+    const std::size_t from = text.starts_with('-') ? 1 : 0;
+    const std::size_t end = std::min(text.find_first_not_of("0123456789", from), text.size());
+    if (end == from)
+      return Fail(line, std::string(field) + " is not a number: \"" + std::string(text) + "\"");
+    return InRange(line, field, text.substr(0, end), kMaxSpeed, {});
   }
 
   // COMn, COMn: or n; 0 is a local node.
@@ -90,6 +101,20 @@ class Fields {
     if (!node) return std::nullopt;
     if (*node >= kLowestDropNode && *node <= kHighestDropNode) return static_cast<int>(*node);
     return Fail(line, "node " + std::to_string(*node) + " is not in 1..225");
+  }
+
+  std::optional<std::uint64_t> InRange(int line, std::string_view field, std::string_view text,
+                                       std::uint64_t most, std::string_view unit) {
+    const std::string name(field);
+    const bool negative = text.starts_with('-');
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return Fail(line, name + " is not a number: \"" + std::string(text) + "\"");
+    if (negative) return Fail(line, name + " " + std::string(text) + " is negative");
+    if (AllDigits(digits) && DigitsValue(digits) <= most) return DigitsValue(digits);
+    return Fail(line, name + " " + std::string(digits) + " is out of range 0.." +
+                          std::to_string(most) + (unit.empty() ? "" : " ") + std::string(unit));
   }
 
   std::nullopt_t Fail(int line, std::string what) {
@@ -128,6 +153,11 @@ bool Complete(DropFormat format, const std::vector<std::string>& lines, DropFile
     form = "13 lines";
   }
   const int have = static_cast<int>(lines.size());
+  // Between the two forms of DOOR.SYS only blank lines may follow the older one's 31.
+  if (format == DropFormat::kDoorSys && have > kDoorSysOldLines && have < kDoorSysLines &&
+      std::any_of(lines.begin() + kDoorSysOldLines, lines.end(),
+                  [](const std::string& l) { return !Trim(l).empty(); }))
+    needed = kDoorSysLines;
   if (have >= needed) return true;
   error = {have + 1, "missing: a " + std::string(FormatName(format)) + " has " + form +
                          ", this one has " + std::to_string(have)};
@@ -150,12 +180,14 @@ void ReadDoor32(Fields& f, DropFile& d) {
       f.Fail(2, "handle " + std::to_string(*handle) + " is not a descriptor number");
     if (handle) d.handle = static_cast<int>(*handle);
     d.handle_line = 2;
-    if (auto speed = f.Number(3, "line speed")) d.speed = Clamped<std::int32_t>(*speed);
+    if (auto speed = f.Number(3, "line speed", kMaxSpeed)) d.speed = Clamped<std::int32_t>(*speed);
   }
   d.name = f.Text(6);
-  if (auto security = f.Number(8, "security level")) d.security = Clamped<std::uint8_t>(*security);
-  if (auto minutes = f.Number(9, "time left")) d.seconds_left = SecondsOf(*minutes);
-  if (auto emulation = f.Number(10, "emulation")) d.ansi = *emulation != 0;
+  if (auto security = f.Number(8, "security level", kMaxByte))
+    d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(9, "time left", kMaxMinutes, "minutes"))
+    d.seconds_left = SecondsOf(*minutes);
+  if (auto emulation = f.Number(10, "emulation", kMaxEmulation)) d.ansi = *emulation != 0;
   if (auto node = f.Node(11)) d.node = *node;
   d.node_line = 11;
 }
@@ -165,18 +197,22 @@ void ReadDoorSys(Fields& f, DropFile& d) {
   if (com && *com != 0) {
     d.link = DropLink::kComPort;
     d.com_port = *com;
-    if (auto speed = f.Number(2, "line speed")) d.speed = Clamped<std::int32_t>(*speed);
+    if (auto speed = f.Number(2, "line speed", kMaxSpeed)) d.speed = Clamped<std::int32_t>(*speed);
   }
   if (auto node = f.Node(4)) d.node = *node;
   d.node_line = 4;
   d.name = f.Text(10);
   d.location = f.Text(11);
-  if (auto security = f.Number(15, "security level")) d.security = Clamped<std::uint8_t>(*security);
-  if (auto minutes = f.Number(19, "time left")) d.seconds_left = SecondsOf(*minutes);
+  if (auto security = f.Number(15, "security level", kMaxByte))
+    d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(19, "time left", kMaxMinutes, "minutes"))
+    d.seconds_left = SecondsOf(*minutes);
   // GR is graphics; NG and 7E (a 7-bit caller) are plain text.
   const std::string graphics = Upper(Trim(f.Text(20)));
   d.ansi = graphics != "NG" && graphics != "7E";
-  if (auto length = f.Number(21, "page length")) d.page_length = Clamped<std::uint8_t>(*length);
+  if (auto length = f.Number(21, "page length", kMaxByte))
+    d.page_length = Clamped<std::uint8_t>(*length);
+  if (f.Has(35)) d.sysop = f.Text(35);  // the 52-line form only
 }
 
 void ReadDorInfo(Fields& f, DropFile& d) {
@@ -190,9 +226,13 @@ void ReadDorInfo(Fields& f, DropFile& d) {
   const std::string last = f.Text(8);
   d.name = last.empty() ? first : first + " " + last;
   d.location = f.Text(9);
-  if (auto graphics = f.Number(10, "graphics mode")) d.ansi = *graphics != 0;
-  if (auto security = f.Number(11, "security level")) d.security = Clamped<std::uint8_t>(*security);
-  if (auto minutes = f.Number(12, "time left")) d.seconds_left = SecondsOf(*minutes);
+  const std::string sysop_last = f.Text(3);
+  d.sysop = sysop_last.empty() ? f.Text(2) : f.Text(2) + " " + sysop_last;
+  if (auto graphics = f.Number(10, "graphics mode", kMaxByte)) d.ansi = *graphics != 0;
+  if (auto security = f.Number(11, "security level", kMaxByte))
+    d.security = Clamped<std::uint8_t>(*security);
+  if (auto minutes = f.Number(12, "time left", kMaxMinutes, "minutes"))
+    d.seconds_left = SecondsOf(*minutes);
 }
 
 std::string_view BaseName(std::string_view path) {
@@ -207,6 +247,10 @@ std::optional<DropFormat> DropFileFormat(std::string_view path, int& dorinfo_nod
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
   constexpr std::string_view kPrefix = "DORINFO", kSuffix = ".DEF";
+  if (name == "DORINFO.DEF") {
+    dorinfo_node = kDorInfoNamesNoNode;
+    return DropFormat::kDorInfo;
+  }
   if (name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
       name.ends_with(kSuffix)) {
     const std::string_view digits = std::string_view(name).substr(
@@ -227,11 +271,14 @@ std::optional<DropFile> ParseDropFile(std::string_view path, const std::vector<s
     error = {0, "not a drop file: its name must be DOOR32.SYS, DOOR.SYS or DORINFOn.DEF"};
     return std::nullopt;
   }
-  if (!Complete(*format, lines, error)) return std::nullopt;
+  // A file saved by an editor of today may begin with UTF-8's byte-order mark.
+  std::vector<std::string> text = lines;
+  if (!text.empty() && text[0].starts_with(kByteOrderMark)) text[0].erase(0, kByteOrderMark.size());
+  if (!Complete(*format, text, error)) return std::nullopt;
 
   DropFile d;
   d.format = *format;
-  Fields fields(lines, error);
+  Fields fields(text, error);
   switch (*format) {
     case DropFormat::kDoor32:
       ReadDoor32(fields, d);
@@ -240,7 +287,9 @@ std::optional<DropFile> ParseDropFile(std::string_view path, const std::vector<s
       ReadDoorSys(fields, d);
       break;
     case DropFormat::kDorInfo:
-      if (dorinfo_node < kLowestDropNode || dorinfo_node > kHighestDropNode)
+      if (dorinfo_node == kDorInfoNamesNoNode)
+        dorinfo_node = 0;  // the command line's
+      else if (dorinfo_node < kLowestDropNode || dorinfo_node > kHighestDropNode)
         fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in 1..225");
       d.node = dorinfo_node;
       ReadDorInfo(fields, d);

@@ -72,7 +72,7 @@ TEST(DropFileFormat, IsToldByTheNameInAnyLetterCase) {
       {"/bbs/DORINFO1.DEF", DropFormat::kDorInfo, 1},
       {"/bbs/dorinfo12.def", DropFormat::kDorInfo, 12},
       {"C:\\BBS\\DORINFO3.DEF", DropFormat::kDorInfo, 3},
-      {"/bbs/DORINFO.DEF", std::nullopt, 0},
+      {"/bbs/DORINFO.DEF", DropFormat::kDorInfo, kDorInfoNamesNoNode},
       {"/bbs/DORINFOA.DEF", std::nullopt, 0},
       {"/bbs/DOOR32.SYS.bak", std::nullopt, 0},
       {"/bbs/DOOR32.SYS/", std::nullopt, 0},
@@ -225,15 +225,34 @@ TEST(DropFile, TrailingSpacesAreIgnored) {
   EXPECT_EQ(d.node, 3);
 }
 
-TEST(DropFile, NumbersBeyondTheirFieldAreHeldAtItsLargest) {
+// The largest each record field holds is taken; one more is refused (the table below).
+TEST(DropFile, NumbersAtTheLargestTheirFieldHoldsAreTaken) {
   auto lines = DoorSys();
-  lines[14] = "1000";
-  lines[18] = "9999999999";
-  lines[20] = "300";
+  lines[1] = "2147483647";
+  lines[14] = "255";
+  lines[18] = "35791394";
+  lines[20] = "255";
   const DropFile d = Parsed("DOOR.SYS", lines);
+  EXPECT_EQ(d.speed, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(d.security, 255);
-  EXPECT_EQ(d.seconds_left, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(d.seconds_left, 35791394 * 60);
   EXPECT_EQ(d.page_length, 255);
+}
+
+TEST(DropFile, AByteOrderMarkIsSkippedAndDorInfoDefTakesTheCommandLinesNode) {
+  auto lines = Door32();
+  lines[0] = "\xEF\xBB\xBF" + lines[0];
+  EXPECT_EQ(Parsed("DOOR32.SYS", lines).link, DropLink::kHandleTelnet);
+  auto info = DorInfo();
+  info[0] = "\xEF\xBB\xBF" + info[0];
+  const DropFile d = Parsed("/bbs/dorinfo.def", info);
+  EXPECT_EQ(d.node, 0);
+  EXPECT_EQ(d.name, Parsed("/bbs/DORINFO2.DEF", DorInfo()).name);
+  // A DOOR.SYS between its two forms: blank lines after the older form's 31 are allowed.
+  auto door_sys = DoorSys();
+  door_sys.resize(33);
+  door_sys[31] = door_sys[32] = " ";
+  EXPECT_EQ(Refusal("DOOR.SYS", door_sys), "accepted");
 }
 
 TEST(DropFile, ANameLongerThanTheRecordHoldsIsKeptWholeHere) {
@@ -277,7 +296,32 @@ TEST(DropFile, FieldsThatCannotBeReadAreRefusedWithTheirLine) {
   const Case cases[] = {
       {"DOOR32.SYS", Door32, 9, "thirty", "line 9: time left is not a number: \"thirty\""},
       {"DOOR32.SYS", Door32, 9, "", "line 9: time left is not a number: \"\""},
-      {"DOOR32.SYS", Door32, 9, "-5", "line 9: time left is not a number: \"-5\""},
+      {"DOOR32.SYS", Door32, 9, "-5", "line 9: time left -5 is negative"},
+      {"DOOR32.SYS", Door32, 9, "2147483648",
+       "line 9: time left 2147483648 is out of range 0..35791394 minutes"},
+      {"DOOR32.SYS", Door32, 9, "35791395",
+       "line 9: time left 35791395 is out of range 0..35791394 minutes"},
+      {"DOOR32.SYS", Door32, 9, "123456789012345678901",
+       "line 9: time left 123456789012345678901 is out of range 0..35791394 minutes"},
+      {"DOOR32.SYS", Door32, 9, "-", "line 9: time left is not a number: \"-\""},
+      {"DOOR32.SYS", Door32, 8, "-5", "line 8: security level -5 is negative"},
+      {"DOOR32.SYS", Door32, 8, "70000", "line 8: security level 70000 is out of range 0..255"},
+      {"DOOR32.SYS", Door32, 8, "256", "line 8: security level 256 is out of range 0..255"},
+      {"DOOR32.SYS", Door32, 3, "2147483648",
+       "line 3: line speed 2147483648 is out of range 0..2147483647"},
+      {"DOOR32.SYS", Door32, 10, "5", "line 10: emulation 5 is out of range 0..4"},
+      {"DOOR32.SYS", Door32, 11, "-1", "line 11: node -1 is negative"},
+      {"DOOR.SYS", DoorSys, 15, "1000", "line 15: security level 1000 is out of range 0..255"},
+      {"DOOR.SYS", DoorSys, 19, "9999999999",
+       "line 19: time left 9999999999 is out of range 0..35791394 minutes"},
+      {"DOOR.SYS", DoorSys, 21, "300", "line 21: page length 300 is out of range 0..255"},
+      {"DOOR.SYS", DoorSys, 2, "-9600", "line 2: line speed -9600 is negative"},
+      {"DORINFO2.DEF", DorInfo, 11, "-1", "line 11: security level -1 is negative"},
+      {"DORINFO2.DEF", DorInfo, 12, "40000000",
+       "line 12: time left 40000000 is out of range 0..35791394 minutes"},
+      {"DORINFO2.DEF", DorInfo, 5, "-300 BAUD", "line 5: line speed -300 is negative"},
+      {"DORINFO2.DEF", DorInfo, 5, "3000000000 BAUD,N,8,1",
+       "line 5: line speed 3000000000 is out of range 0..2147483647"},
       {"DOOR32.SYS", Door32, 1, "3",
        "line 1: link type 3 is not 0 (local), 1 (serial) or 2 (telnet)"},
       {"DOOR32.SYS", Door32, 1, "telnet", "line 1: link type is not a number: \"telnet\""},
@@ -307,6 +351,19 @@ TEST(DropFile, FieldsThatCannotBeReadAreRefusedWithTheirLine) {
   }
 }
 
+// A DOOR.SYS of neither form: the 52-line form lacks the line after its last.
+TEST(DropFile, ADoorSysBetweenItsTwoFormsIsRefused) {
+  for (std::size_t have : {32u, 45u, 51u}) {
+    auto lines = DoorSys();
+    lines.resize(have);
+    lines[31] = "Y";  // a field of the 52-line form
+    EXPECT_EQ(Refusal("DOOR.SYS", lines),
+              "DOOR.SYS line " + std::to_string(have + 1) +
+                  ": missing: a DOOR.SYS has 52 lines, or 31 in its older form, this one has " +
+                  std::to_string(have));
+  }
+}
+
 TEST(DropFile, ADorInfoNameOutsideTheNodesIsRefusedForTheFile) {
   EXPECT_EQ(Refusal("/bbs/DORINFO0.DEF", DorInfo()), "/bbs/DORINFO0.DEF: node 0 is not in 1..225");
   EXPECT_EQ(Refusal("/bbs/DORINFO300.DEF", DorInfo()),
@@ -324,6 +381,31 @@ TEST(DropFile, AFieldTheDoorDoesNotReadMayHoldAnything) {
   lines[17] = "not seconds";  // the seconds line: the minutes line counts
   lines[2] = "?";
   EXPECT_EQ(Refusal("DOOR.SYS", lines), "accepted");
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(DropFile, TheSysopsNameWhereTheFormatHasOne) {
+  auto door_sys = DoorSys();
+  door_sys[34] = "Sam Keel  ";
+  auto old_door_sys = DoorSys();
+  old_door_sys.resize(31);
+  auto one_name = DorInfo();
+  one_name[2] = "";
+  struct Case {
+    const char* path;
+    std::vector<std::string> lines;
+    const char* sysop;
+  } cases[] = {{"DOOR.SYS", door_sys, "Sam Keel"},
+               {"DOOR.SYS", old_door_sys, ""},
+               {"DORINFO1.DEF", DorInfo(), "SAM KEEL"},
+               {"DORINFO1.DEF", one_name, "SAM"},
+               {"DOOR32.SYS", Door32(), ""}};
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.path, c.lines).sysop, c.sysop) << c.path;
 }
 
 }  // namespace

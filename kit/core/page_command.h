@@ -8,7 +8,10 @@
 namespace kit {
 
 // Starts the page command, where the host has one, for this node and caller with the reason
-// as the caller typed it. The door goes on at once; the command's fate is the host's.
+// as the caller typed it, and tells the host that the page starts. The door goes on at
+// once; the command's fate is the host's.
 void StartPageCommand(DoorRun& run, const text::Str& reason);
+// Tells the host that the paging has stopped (a key, or the last frame).
+void EndPage(DoorRun& run);
 
 }  // namespace kit

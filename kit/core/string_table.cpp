@@ -1,5 +1,6 @@
 #include "kit/core/string_table.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -69,6 +70,14 @@ text::Str GetStr(DoorRun& run, std::int16_t index) {
   if (index < 1) return text::Str();
   const Slot& slot = SlotOf(*run.object, index);
   return text::Str(std::string_view(reinterpret_cast<const char*>(slot.data() + 1), slot[0]));
+}
+
+void PutStr(DoorRun& run, std::int16_t index, const text::Str& s) {
+  if (index < 1 || index > kEntries) return;
+  Slot& slot = SlotOf(*run.object, index);
+  slot.fill(0);
+  slot[0] = static_cast<std::uint8_t>(s.size());
+  std::copy_n(s.view().begin(), s.size(), slot.begin() + 1);
 }
 
 }  // namespace kit

@@ -10,5 +10,7 @@ namespace kit {
 
 std::uint8_t LoadStringTable(DoorRun& run);
 text::Str GetStr(DoorRun& run, std::int16_t index);
+// Entry 1..200 set in memory as a loaded file would set it (the built-in board's table).
+void PutStr(DoorRun& run, std::int16_t index, const text::Str& s);
 
 }  // namespace kit

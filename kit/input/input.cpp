@@ -3,10 +3,14 @@
 #include "kit/input/input.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "kit/comm/comm.h"
 #include "kit/comm/send_hold.h"
 #include "kit/comm/shutdown.h"
+#include "kit/input/caller_wait.h"
+#include "kit/input/key_sequence.h"
 #include "kit/output/output.h"
 #include "kit/output/status_bar.h"
 
@@ -21,12 +25,6 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kEsc = 27;
 
-// A caller's byte can be taken. Once the host reports the caller gone, bytes still
-// buffered are left, so the pass goes to the watchdog, which ends the run.
-bool CallerByteReady(DoorRun& run) {
-  return ComCharReady(run) && ComCarrier(run) && !run.machine.CallerGone();
-}
-
 // One key of a caller's ESC sequence, swallowed. A local extended key taken here loses its
 // scan code too, so the code can never reach a prompt as a letter.
 std::uint8_t SwallowKey(DoorRun& run) {
@@ -35,9 +33,61 @@ std::uint8_t SwallowKey(DoorRun& run) {
   return key;
 }
 
+// What follows a caller's ESC at a prompt: nothing left, or a key that broke the
+// sequence off and counts as typed.
+using EscSwallow = std::optional<std::uint8_t> (*)(DoorRun& run);
+
 // ESC, then any key; ESC [ then one more (the caller's arrow keys arrive as ESC [ A..D).
-void SwallowEscSequence(DoorRun& run) {
+std::optional<std::uint8_t> SwallowEscSequence(DoorRun& run) {
   if (SwallowKey(run) == '[') SwallowKey(run);
+  return std::nullopt;
+}
+
+// A line being typed loses the whole sequence, known or not: a CSI sequence up to its
+// final byte, an SS3 sequence with its final, ESC with one more key. A control byte
+// inside breaks it off and is typed (an ESC there begins the next sequence).
+std::optional<std::uint8_t> SwallowWholeSequence(DoorRun& run) {
+  std::string seq(1, static_cast<char>(kEsc));
+  for (;;) {
+    seq.push_back(static_cast<char>(SwallowKey(run)));
+    switch (ShapeOf(seq)) {
+      case SequenceShape::kOpen:
+        // Parameter bytes already read say nothing more: the text stays short.
+        if (seq.size() > 3) seq.erase(2, 1);
+        continue;
+      case SequenceShape::kWhole:
+        return std::nullopt;
+      case SequenceShape::kBroken:
+        if (seq.back() != static_cast<char>(kEsc)) return static_cast<std::uint8_t>(seq.back());
+        seq.assign(1, static_cast<char>(kEsc));
+        continue;
+    }
+  }
+}
+
+// GetKey's passes, with the caller's ESC sequences swallowed as `swallow` does.
+std::uint8_t ReadPromptKey(DoorRun& run, EscSwallow swallow) {
+  run.state().LineCounter = 1;
+  std::uint8_t result = 0;
+  bool finished = false;
+  while (!finished) {
+    finished = true;
+    std::uint8_t key = WaitKey(run);
+    bool from_caller = run.state().KeySource == kFromCaller;
+    if (from_caller && key == kEsc) {
+      result = swallow(run).value_or(0);
+    } else if (!from_caller && key == 0) {
+      std::uint8_t scan = run.machine.keyboard.ReadKey();
+      SysopKeyResult handled = run.hooks.sysop_key(run, scan, SysopKeyReader::kGetKey);
+      finished = handled.finished;
+      DrawStatusBar(run);
+      result = handled.key >= 1 && handled.key <= 30 ? handled.key : 0;
+    } else {
+      result = key;
+    }
+    if (result == kEsc || result == kBel) result = 0;
+  }
+  return result;
 }
 
 // The text holds at most 255 characters, so a longer limit stops there: echo and text
@@ -48,7 +98,7 @@ text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
   int position = 1;
   std::uint8_t key = 0;
   while (key != kCr) {
-    key = GetKey(run);
+    key = ReadPromptKey(run, SwallowWholeSequence);
     if (key == 0 || key == kCr || key == kEsc) continue;
     if (key == kBackspace) {
       if (--position < 1) {
@@ -74,6 +124,8 @@ text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
 
 bool KeyWaiting(DoorRun& run) {
   run.hooks.check_time_left(run);
+  // Keys ReadKeyPress decoded and has not given yet (none unless a door reads with it).
+  if (!run.caller_keys.keys.empty()) return true;
   if (CallerByteReady(run)) return true;
   return run.hooks.watchdog(run);
 }
@@ -116,28 +168,7 @@ std::uint8_t WaitLocalKey(DoorRun& run) {
 }
 
 std::uint8_t GetKey(DoorRun& run) {
-  run.state().LineCounter = 1;
-  std::uint8_t result = 0;
-  bool finished = false;
-  while (!finished) {
-    finished = true;
-    std::uint8_t key = WaitKey(run);
-    bool from_caller = run.state().KeySource == kFromCaller;
-    if (from_caller && key == kEsc) {
-      SwallowEscSequence(run);
-      result = 0;
-    } else if (!from_caller && key == 0) {
-      std::uint8_t scan = run.machine.keyboard.ReadKey();
-      SysopKeyResult handled = run.hooks.sysop_key(run, scan, SysopKeyReader::kGetKey);
-      finished = handled.finished;
-      DrawStatusBar(run);
-      result = handled.key >= 1 && handled.key <= 30 ? handled.key : 0;
-    } else {
-      result = key;
-    }
-    if (result == kEsc || result == kBel) result = 0;
-  }
-  return result;
+  return ReadPromptKey(run, SwallowEscSequence);
 }
 
 text::Str InputLine(DoorRun& run, std::int16_t maxLength) {

@@ -263,6 +263,41 @@ void AnsiPutChar(DoorRun& run, std::uint8_t ch) {
   EmitAndDrop(run, ch);
 }
 
+namespace {
+
+// What AnsiOutChar draws as it stands, in the current colours.
+bool PlainOut(char ch) {
+  auto c = static_cast<std::uint8_t>(ch);
+  return c != kEsc && (c < 7 || c > 13);
+}
+
+void OutRun(DoorRun& run, std::string_view s) {
+  AnsiState& a = run.ansi;
+  if (a.changed) ApplyAttributes(a);
+  pc::Console& c = Con(run);
+  c.TextColor(a.foreground);
+  c.TextBackground(a.background);
+  c.Write(s);
+}
+
+}  // namespace
+
+void AnsiPutText(DoorRun& run, std::string_view s) {
+  while (!s.empty()) {
+    std::size_t n = 0;
+    if (run.ansi.pendingSequence.empty()) {
+      while (n < s.size() && PlainOut(s[n])) ++n;
+    }
+    if (n == 0) {
+      AnsiPutChar(run, static_cast<std::uint8_t>(s[0]));
+      n = 1;
+    } else {
+      OutRun(run, s.substr(0, n));
+    }
+    s.remove_prefix(n);
+  }
+}
+
 void AnsiOutChar(DoorRun& run, std::uint8_t ch) {
   AnsiState& a = run.ansi;
   if (a.changed) ApplyAttributes(a);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
@@ -14,8 +15,11 @@ namespace kit {
 // The emulator's start values: nothing pending, light grey on black, no attributes, no
 // saved cursor.
 void AnsiReset(DoorRun& run);
-// The only entry: one character of the caller's stream.
+// One character of the caller's stream.
 void AnsiPutChar(DoorRun& run, std::uint8_t ch);
+// Each character as AnsiPutChar takes it; a run of plain characters outside a sequence
+// is drawn in one write.
+void AnsiPutText(DoorRun& run, std::string_view s);
 // One character drawn with the current attributes and the control-character rules.
 void AnsiOutChar(DoorRun& run, std::uint8_t ch);
 // Each character drawn with AnsiOutChar, no sequence parsing.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/testing/test_door.h"
 #include "platform/testing/screen_text.h"
@@ -358,6 +360,51 @@ TEST_F(AnsiScreen, BellIsSilentAndDrawsNothing) {
 TEST_F(AnsiScreen, OtherControlBytesAreDrawnAsGlyphs) {
   Feed("\x01\x1a\x7f");
   EXPECT_EQ(Row(1), "\x01\x1a\x7f");
+}
+
+// Text handed over whole draws what its characters one by one draw: runs of plain text
+// between sequences, control characters, a sequence cut between two texts, wraps and
+// scrolls, in the full screen and in the window below the bar.
+TEST(AnsiText, DrawsAsCharacterByCharacter) {
+  struct Case {
+    const char* name;
+    int window_top;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"art",
+       1,
+       {Esc("[1;33;44mHello ") + Esc("[0mworld\r\n") + std::string(170, '\xdb'),
+        Esc("[2;5H") + "at" + Esc("[s") + "\tx\by" + Esc("[u") + "z\x07\x0c after"}},
+      {"sequence cut between texts", 1, {"ab" + Esc("[1;3"), "1mred" + Esc("[K") + "\x0b top"}},
+      {"literal sequences",
+       3,
+       {Esc("x") + "y" + Esc("[123Dz") + Esc(Esc("[m")) + std::string(60, '-') + "\r\n",
+        std::string(24, '\n') + std::string(100, 'q')}},
+      {"line end on a background", 1, {Esc("[44m") + "blue\r"}},
+  };
+  for (const Case& c : cases) {
+    testing::TestDoor whole, by_char;
+    for (testing::TestDoor* d : {&whole, &by_char}) {
+      d->run.state().ScreenRows = 25;
+      d->run.info.SetU8(DoorInfo::kPageLength, 24);
+      d->machine.console.ResetTextMode();
+      d->machine.console.Window(1, c.window_top, 80, 25);
+      AnsiReset(d->run);
+    }
+    for (const std::string& t : c.texts) {
+      AnsiPutText(whole.run, t);
+      for (char ch : t) AnsiPutChar(by_char.run, static_cast<std::uint8_t>(ch));
+    }
+    const pc::TextVideo& a = whole.machine.video;
+    const pc::TextVideo& b = by_char.machine.video;
+    EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << c.name;
+    EXPECT_EQ(a.cursor_col(), b.cursor_col()) << c.name;
+    EXPECT_EQ(a.cursor_row(), b.cursor_row()) << c.name;
+    EXPECT_EQ(whole.machine.console.text_attr(), by_char.machine.console.text_attr()) << c.name;
+    EXPECT_EQ(whole.run.ansi.pendingSequence, by_char.run.ansi.pendingSequence) << c.name;
+    EXPECT_EQ(whole.run.ansi.foreground, by_char.run.ansi.foreground) << c.name;
+    EXPECT_EQ(whole.run.ansi.background, by_char.run.ansi.background) << c.name;
+  }
 }
 
 TEST(AnsiReset, RestoresTheStartValues) {

@@ -3,6 +3,7 @@
 // once, so actions happen before any of the text is shown).
 #include "kit/output/expand_codes.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -320,6 +321,34 @@ void NamedCode(ExpandState& e) {
   Append(e, "@", kPlainLimit);
 }
 
+// A run of plain characters, cut between the parts as the characters one by one would be:
+// each part but the third takes up to one short of the limit.
+void AppendRun(ExpandState& e, std::string_view run) {
+  while (!run.empty()) {
+    if (e.selector == 0 && e.parts[0].size() + 1 >= kPlainLimit) e.selector = 1;
+    if (e.selector == 1 && e.parts[1].size() + 1 >= kPlainLimit) e.selector = 2;
+    std::size_t take = e.selector < 2 ? kPlainLimit - 1 - e.parts[e.selector].size() : run.size();
+    take = std::min(take, run.size());
+    e.parts[e.selector] += run.substr(0, take);
+    run.remove_prefix(take);
+  }
+}
+
+// Where the scan must look again: an "@", a ":" (a width suffix may start there) or a
+// control-A; every character before it is plain text.
+bool Plain(unsigned char c) {
+  return c != '@' && c != ':' && c != kCtrlA;
+}
+
+void PlainRun(ExpandState& e) {
+  std::size_t end = e.position;
+  while (end <= e.src.size() && Plain(e.At(end))) ++end;
+  e.after_code = false;
+  e.field_length = 0;
+  AppendRun(e, e.src.view().substr(e.position - 1, end - e.position));
+  e.position = end;
+}
+
 void PlainChar(ExpandState& e, unsigned char c) {
   e.after_code = false;
   ++e.position;
@@ -446,7 +475,9 @@ ExpandedText ExpandCodes(DoorRun& run, const text::Str& s) {
   while (e.position <= s.size()) {
     unsigned char c = e.At(e.position);
     unsigned char next = e.At(e.position + 1);
-    if (c != '@' && !SuffixStart(e, c)) {
+    if (Plain(c)) {
+      PlainRun(e);
+    } else if (c != '@' && !SuffixStart(e, c)) {
       PlainChar(e, c);
     } else if (c == '@' && MatchesAt(e, e.position + 1, "CLS@")) {
       ClearScreenCode(e);

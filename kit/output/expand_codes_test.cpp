@@ -339,6 +339,20 @@ TEST_F(ExpandCodesTest, ColourSequencesUseTheLimit254) {
   EXPECT_EQ(by_colour[1].str(), seq);
 }
 
+// Plain text runs on from part to part at the same characters as it would one by one.
+TEST_F(ExpandCodesTest, PlainTextRunsOnIntoTheNextParts) {
+  const std::string long_text(200, 'n');
+  SetMci({long_text});
+  ExpandedText second = ExpandCodes(run(), text::Str("@MCI1@" + std::string(249, 'p')));
+  EXPECT_EQ(second[0].str(), long_text + std::string(54, 'p'));
+  EXPECT_EQ(second[1].str(), std::string(195, 'p'));
+  EXPECT_EQ(second[2].str(), "");
+  ExpandedText third = ExpandCodes(run(), text::Str("@MCI1@@MCI1@" + std::string(243, 'p')));
+  EXPECT_EQ(third[0].str(), long_text);
+  EXPECT_EQ(third[1].str(), long_text + std::string(54, 'p'));
+  EXPECT_EQ(third[2].str(), std::string(189, 'p'));
+}
+
 TEST_F(ExpandCodesTest, ThirdPartIsCutAt255) {
   const std::string name(30, 'n');
   run().info.SetStr(DoorInfo::kUserName, name);

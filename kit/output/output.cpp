@@ -130,7 +130,7 @@ void PrintLocalTyped(DoorRun& run, const text::Str& s) {
 }
 
 void EchoLocal(DoorRun& run, const text::Str& s) {
-  for (unsigned char c : s.view()) AnsiPutChar(run, c);
+  AnsiPutText(run, s.view());
 }
 
 void CursorLeft(DoorRun& run, std::int16_t count) {

@@ -31,7 +31,7 @@ std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
   std::vector<std::string> lines;
   text::Str line;
   while (lines.size() < kMostLinesRead && !file.Eof()) {
-    if (int error = file.ReadLine(line); error != dos::kOk)
+    if (int error = file.ReadLineToLf(line); error != dos::kOk)
       Refuse(run, path, static_cast<int>(lines.size()) + 1,
              std::string("cannot be read: ") + dos::ErrorMeaning(error));
     lines.emplace_back(line.view());
@@ -60,6 +60,8 @@ void LayLineOver(DoorRun& run, const DropFile& drop) {
     c.SetU8(BoardConfig::kDriverKind, kUartKind);
 }
 
+constexpr std::uint8_t kUsualPageLength = 24;  // the sample board's caller record
+
 void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   if (drop.link != DropLink::kHandleRaw && drop.link != DropLink::kHandleTelnet) return;
   const int port = run.config.ComPort();
@@ -86,8 +88,13 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
   info.SetU8(DoorInfo::kSecurity, drop.security);
   info.SetSecondsLeft(drop.seconds_left);
   info.SetStr(DoorInfo::kGraphicsMode, drop.ansi ? "ANS" : "ASC");
-  if (drop.page_length) info.SetU8(DoorInfo::kPageLength, *drop.page_length);
-  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node));
+  // 0 or none: the caller's length is not known, and the screen is drawn as with the
+  // record's usual length (a length of 0 would leave no row the caller's ANSI may address).
+  if (drop.page_length && *drop.page_length > 0)
+    info.SetU8(DoorInfo::kPageLength, *drop.page_length);
+  else if (info.PageLength() == 0)
+    info.SetU8(DoorInfo::kPageLength, kUsualPageLength);
+  info.SetU8(DoorInfo::kNode, static_cast<std::uint8_t>(drop.node ? drop.node : run.NodeNumber));
   // The caller's minutes count from the door's start.
   info.SetStr(DoorInfo::kEnterTime, text::TimeStr(run.machine.Now()).view());
   info.SetBool(DoorInfo::kLocalOnly, drop.link == DropLink::kLocal);
@@ -111,7 +118,7 @@ std::optional<DropFile> ReadDropFileOnStart(DoorRun& run) {
 }
 
 void CheckDropNode(DoorRun& run, const DropFile& drop, int command_line_node) {
-  if (drop.node == command_line_node) return;
+  if (drop.node == 0 || drop.node == command_line_node) return;  // 0: the file names none
   Refuse(run, run.dos.GetEnv(kDropFileSetting), drop.node_line,
          "node " + std::to_string(drop.node) + " does not agree with node " +
              std::to_string(command_line_node) + " on the command line");

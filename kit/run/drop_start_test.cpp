@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "kit/core/string_table.h"
 #include "kit/run/startup.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/test_door.h"
@@ -337,6 +338,95 @@ TEST(UseDropFile, SetsWhatTheSettingSets) {
   dos::Dos dos;
   UseDropFile(dos, "/bbs/node1/DOOR32.SYS");
   EXPECT_EQ(dos.GetEnv("DOORKIT_DROPFILE"), "/bbs/node1/DOOR32.SYS");
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// A DOOR.SYS on node 4 of a local node (COM0), the sysop named on line 35.
+std::vector<std::string> LocalDoorSys(const std::string& sysop) {
+  std::vector<std::string> l(52, "");
+  l[0] = "COM0:";
+  l[1] = "0";
+  l[2] = "8";
+  l[3] = "4";
+  l[9] = "Ann Caller";
+  l[10] = "Port Ellis";
+  l[14] = "20";
+  l[18] = "30";
+  l[19] = "GR";
+  l[20] = "24";
+  l[34] = sysop;
+  return l;
+}
+
+TEST_F(DropStart, ADropFileAloneStartsOnTheBuiltInBoard) {
+  struct Case {
+    std::string sysop_line;
+    std::string sysop;
+  } cases[] = {{"Ted Sysop", "Ted Sysop"}, {"", "Sam Keel"}};
+  for (const Case& c : cases) {
+    testing::TestDoor fresh;
+    fresh.dos.env[kDropFileSetting] = DropPath("DOOR.SYS");
+    node.WriteText("DOOR.SYS", Lines(LocalDoorSys(c.sysop_line)));
+    const auto before = board.Entries();
+    DoorStartup(fresh.run);
+    EXPECT_EQ(fresh.run.config.SysopName().str(), c.sysop);
+    EXPECT_EQ(fresh.run.config.BoardName(), "Harbour Light BBS");
+    EXPECT_EQ(fresh.run.NodeNumber, 4);
+    EXPECT_EQ(fresh.run.info.UserName(), "Ann Caller");
+    // What the door writes and reads goes to the working directory.
+    EXPECT_EQ(fresh.run.config.SystemDir(), ".");
+    EXPECT_EQ(fresh.run.config.CaptureDir(), ".");
+    EXPECT_EQ(fresh.run.config.TextDir(1), ".");
+    EXPECT_EQ(GetStr(fresh.run, 72), "@X0EMore? (Y)es, (N)o, (NS) non-stop:");
+    EXPECT_EQ(GetStr(fresh.run, 1), "");
+    EXPECT_TRUE(fresh.run.info.LocalOnly());
+    EXPECT_EQ(board.Entries(), before);
+  }
+}
+
+TEST_F(DropStart, WithoutKorvexOrADropFileTheStartIsRefusedAsBefore) {
+  testing::TestDoor fresh;
+  fresh.dos.args = {"1"};
+  try {
+    DoorStartup(fresh.run);
+    FAIL() << "started";
+  } catch (const dos::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.report, "Set enviromentstring (e.g. SET KORVEX=C:\\KORVEX)");
+  }
+}
+
+TEST_F(DropStart, CrCrLfEndsOneLine) {
+  WriteDrop("DOOR32.SYS", Lines(kDoor32Local, "\r\r\n"));
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.info.UserName(), "Bob Realname");
+  EXPECT_EQ(door.run.info.Security(), 50);
+  EXPECT_EQ(door.run.info.SecondsLeft(), 30 * 60);
+}
+
+TEST_F(DropStart, DorInfoDefTakesTheNodeOfTheCommandLine) {
+  const std::string text = Lines({"Harbour Light", "SAM", "KEEL", "COM0", "0 BAUD,N,8,1", "0",
+                                  "ANN", "CALLER", "Port Ellis", "1", "60", "45", "0"});
+  WriteDrop("DORINFO.DEF", text);
+  DoorStartup(door.run);
+  EXPECT_EQ(door.run.NodeNumber, 1);
+  EXPECT_EQ(door.run.info.U8(DoorInfo::kNode), 1);
+  EXPECT_EQ(door.run.info.UserName(), "ANN CALLER");
+}
+
+TEST_F(DropStart, DorInfoDefWithNoNodeOnTheCommandLineIsRefused) {
+  WriteDrop("DORINFO.DEF", Lines({"Harbour Light", "SAM", "KEEL", "COM0", "0 BAUD,N,8,1", "0",
+                                  "ANN", "CALLER", "Port Ellis", "1", "60", "45", "0"}));
+  door.dos.args.clear();
+  EXPECT_EQ(StartExitCode(), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Nodenumber expected on Commandline [1-225]"), std::string::npos)
+      << errors[0];
 }
 
 }  // namespace

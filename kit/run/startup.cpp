@@ -8,9 +8,11 @@
 #include "kit/core/console_lines.h"
 #include "kit/core/file_lookup.h"
 #include "kit/core/string_table.h"
+#include "kit/input/caller_charset.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
 #include "kit/output/status_bar.h"
+#include "kit/run/builtin_board.h"
 #include "kit/run/door_hooks.h"
 #include "kit/run/drop_start.h"
 #include "platform/dos/dos_file.h"
@@ -124,18 +126,22 @@ void DoorStartup(DoorRun& run) {
   AnsiReset(run);
 
   const text::Str korvex = run.dos.GetEnv("KORVEX");
-  if (korvex.empty()) RefuseToStart(run, "Set enviromentstring (e.g. SET KORVEX=C:\\KORVEX)");
+  // A drop file alone is enough: without KORVEX the built-in board serves.
+  const bool built_in = korvex.empty() && !run.dos.GetEnv(kDropFileSetting).empty();
+  if (korvex.empty() && !built_in)
+    RefuseToStart(run, "Set enviromentstring (e.g. SET KORVEX=C:\\KORVEX)");
 
   // A drop file names the node itself; a node on the command line must agree with it.
   const std::optional<DropFile> drop = ReadDropFileOnStart(run);
   text::Str node_param = run.dos.ParamStr(1);
-  if (drop && node_param.empty()) node_param = Decimal(static_cast<std::uint8_t>(drop->node));
+  if (drop && drop->node && node_param.empty())
+    node_param = Decimal(static_cast<std::uint8_t>(drop->node));
   const std::int16_t node = text::StrToInt(node_param);
   if (node_param.empty() || node < kLowestNode || node > kHighestNode)
     RefuseToStart(run, "Nodenumber expected on Commandline [1-225]");
   if (drop) CheckDropNode(run, *drop, node);
 
-  if (!FileExists(run, korvex + "\\CONFIG." + node_param))
+  if (!built_in && !FileExists(run, korvex + "\\CONFIG." + node_param))
     RefuseToStart(
         run, (text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!")
                  .view());
@@ -144,7 +150,10 @@ void DoorStartup(DoorRun& run) {
   if (run.dos.node_known) run.dos.node_known(node);
   run.QuickMode = text::UpperCase(run.dos.ParamStr(2)) == "QUICK";
   AllocateHeapBlocks(run);
-  LoadBoardConfig(run, korvex);
+  if (built_in)
+    LoadBuiltInBoard(run, *drop);
+  else
+    LoadBoardConfig(run, korvex);
 
   const text::Str kordoor =
       text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
@@ -152,7 +161,10 @@ void DoorStartup(DoorRun& run) {
   const bool had_record = LoadDoorInfo(run);
   if (drop) StartFromDropFile(run, *drop, had_record);
 
-  if (!run.QuickMode) LoadStringTable(run);
+  if (!run.QuickMode && built_in)
+    LoadBuiltInStrings(run);
+  else if (!run.QuickMode)
+    LoadStringTable(run);
   SetStartValues(run);
   if (run.config.PortSpeed() == 0) run.info.SetU8(DoorInfo::kLocalOnly, 1);
   // A modem node whose port has nothing behind it would only ever see a lost carrier.
@@ -168,6 +180,8 @@ void DoorStartup(DoorRun& run) {
   OpenComm(run);
   OpenCaptureOnStart(run);
   ConfineLocalOutput(run);
+  // The line flag auto: the caller's terminal says whether it shows UTF-8.
+  FollowCallerCharset(run);
 }
 
 }  // namespace kit

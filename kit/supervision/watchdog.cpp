@@ -131,7 +131,13 @@ std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
       left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-// The time check's count: the caller's seconds left, written to the door record.
+[[noreturn]] void TimeExpired(DoorRun& run) {
+  DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
+  CloseDoor(run, 0, "Usertime expired", true);
+}
+
+}  // namespace
+
 std::int32_t UpdateSecondsLeft(DoorRun& run) {
   std::int32_t elapsed =
       text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
@@ -139,13 +145,6 @@ std::int32_t UpdateSecondsLeft(DoorRun& run) {
   run.info.SetSecondsLeft(left);
   return left;
 }
-
-[[noreturn]] void TimeExpired(DoorRun& run) {
-  DisplayFilePlain(run, TextDir(run) + "\\NOTIME");
-  CloseDoor(run, 0, "Usertime expired", true);
-}
-
-}  // namespace
 
 bool Watchdog(DoorRun& run) {
   bool local_key = run.machine.keyboard.KeyPressed();

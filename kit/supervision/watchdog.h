@@ -11,6 +11,9 @@ namespace kit {
 // Returns whether a local key was waiting when it started.
 bool Watchdog(DoorRun& run);
 void CheckTimeLeft(DoorRun& run);
+// The time check's count: the caller's seconds left now (time allowed less the time since
+// the entry time), written to the door record. Ends nothing.
+std::int32_t UpdateSecondsLeft(DoorRun& run);
 // The time part of the watch of a send held by a caller who stopped reading
 // (kit/comm/send_hold.h): a caller whose time ran out is closed as the time check closes
 // them. Start-up runs the sysop's closing keys before it; the hold itself watches the

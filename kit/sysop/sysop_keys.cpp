@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "kit/comm/shutdown.h"
 #include "kit/output/capture.h"
@@ -228,8 +229,10 @@ constexpr SysopKeyTable kTable = BuildTable();
 
 SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader reader) {
   const SysopKeyEntry& entry = kTable[scan];
-  SysopKeyHandler handler = reader == SysopKeyReader::kGetKey ? entry.line : entry.chat;
-  if (!handler) return {scan, true};
+  SysopKeyHandler handler = reader == SysopKeyReader::kChatGetKey ? entry.chat : entry.line;
+  // A prompt swallows the arrows; a door's own reader leaves them to the door.
+  if (reader == SysopKeyReader::kKeyPress && handler == Swallow) handler = nullptr;
+  if (!handler) return {scan, true, false};
   return handler(run, scan);
 }
 
@@ -240,6 +243,17 @@ void ServeClosingKeys(DoorRun& run) {
     if (run.machine.keyboard.TakeExtendedKey(scan))
       SysopKeyDispatch(run, scan, SysopKeyReader::kGetKey);
   }
+}
+
+// No board of today reads the door's keyboard after it ends: a sysop key left for it would
+// be lost, so the door answers the page itself.
+bool AnswerPageKey(DoorRun& run) {
+  pc::BiosKeyboard& keyboard = run.machine.keyboard;
+  const std::optional<std::uint8_t> scan = keyboard.PeekExtendedScan();
+  if (!scan || !kTable[*scan].line || !keyboard.TakeExtendedKey(*scan)) return false;
+  SysopKeyDispatch(run, *scan, SysopKeyReader::kGetKey);
+  DrawStatusBar(run);
+  return true;
 }
 
 }  // namespace kit

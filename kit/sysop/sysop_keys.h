@@ -11,5 +11,9 @@ SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader 
 // Outside the key readers (while the door's output is held): the sysop's hang-up (Alt-H)
 // and exit (Alt-X) act as at a prompt; every other key waits in the buffer.
 void ServeClosingKeys(DoorRun& run);
+// The key that stopped a page, when it is a sysop key a prompt serves: taken and carried out
+// as at a prompt (a chat, the hang-up, a time change), the status bar redrawn after it. True
+// when one was; a caller's key and a plain local key are left where they are.
+bool AnswerPageKey(DoorRun& run);
 
 }  // namespace kit

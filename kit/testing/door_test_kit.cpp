@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "kit/core/board_config.h"
+#include "kit/core/door_end.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_run.h"
 #include "kit/core/node_status.h"
+#include "kit/run/drop_start.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/terminal_emulator.h"
@@ -167,6 +171,66 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
   int waits_after_hang_up_ = 0;
 };
 
+// DOOR.SYS for the caller, 52 lines: the caller on COM1, the sysop's name on line 35.
+std::string DoorSysOf(const TestBoard& b) {
+  std::string s;
+  for (int line = 1; line <= 52; ++line) {
+    switch (line) {
+      case 1:
+        s += "COM1:";
+        break;
+      case 2:
+        s += "38400";
+        break;
+      case 4:
+        s += std::to_string(b.node);
+        break;
+      case 10:
+        s += b.caller_name;
+        break;
+      case 11:
+        s += b.caller_location;
+        break;
+      case 15:
+        s += std::to_string(b.security);
+        break;
+      case 19:
+        s += std::to_string(b.minutes_left);
+        break;
+      case 20:
+        s += b.ansi ? "GR" : "NG";
+        break;
+      case 21:
+        s += std::to_string(b.page_length);
+        break;
+      case 35:
+        s += b.sysop_name;
+        break;
+      default:
+        break;
+    }
+    s += "\r\n";
+  }
+  return s;
+}
+
+// The process's working directory for the life of the object.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 std::vector<ScreenCell> LocalCells(const pc::TextVideo& video) {
   std::vector<ScreenCell> cells;
   for (int row = 1; row <= video.rows(); ++row)
@@ -289,13 +353,24 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
   impl_->ran = true;
   const TestBoard& b = impl_->board;
   const std::string node = std::to_string(b.node);
-  impl_->dir.Write("CONFIG." + node, Bytes(ConfigOf(b, impl_->dir.dir())));
-  impl_->dir.Write("KORDOOR." + node, Bytes(CallerOf(b)));
+  const bool drop_file = b.start == TestBoard::Start::kDropFile;
+  if (drop_file) {
+    impl_->dir.WriteText("DOOR.SYS", DoorSysOf(b));
+  } else {
+    impl_->dir.Write("CONFIG." + node, Bytes(ConfigOf(b, impl_->dir.dir())));
+    impl_->dir.Write("KORDOOR." + node, Bytes(CallerOf(b)));
+  }
   for (const auto& [name, content] : b.files) impl_->dir.WriteText(name, content);
 
   Rig rig(b, std::move(impl_->steps), impl_->linger_ms);
-  rig.dos.env["KORVEX"] = impl_->dir.dir();
-  rig.dos.args = {node};
+  std::optional<WorkingDirectory> here;
+  if (drop_file) {
+    UseDropFile(rig.dos, impl_->dir.file("DOOR.SYS").string());
+    here.emplace(impl_->dir.dir());
+  } else {
+    rig.dos.env["KORVEX"] = impl_->dir.dir();
+    rig.dos.args = {node};
+  }
   CallOutcome outcome;
   try {
     body(rig.run);
@@ -303,6 +378,8 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
     outcome.exit_code = e.code;
     outcome.exit_report = e.report;
   }
+  RunDoorEndCleanups(rig.run);
+  here.reset();
   outcome.elapsed_ms = rig.clock.elapsed_ms();
   outcome.caller_bytes = rig.line.wire();
   outcome.caller_screen = ScreenOf(rig.line.terminal, b);

@@ -23,6 +23,11 @@ namespace kit::testing {
 /// The board a scripted call runs on, and the caller the board hands the door. Texts are
 /// code page 437 bytes, as the board keeps them.
 struct TestBoard {
+  /// How the board starts the door: with its own files (KORVEX naming the board directory,
+  /// CONFIG.n and the caller record in it, the node on the command line), or with a
+  /// DOOR.SYS alone, so the door runs on the kit's built-in board in the board directory.
+  enum class Start { kBoardFiles, kDropFile };
+  Start start = Start::kBoardFiles;
   /// The caller's name (@USERNAME@) and where they call from.
   std::string caller_name = "Test Caller";
   std::string caller_location = "Testville";
@@ -151,8 +156,10 @@ class DoorTest {
   DoorTest& LingerMs(std::uint32_t ms);
 
   /// Runs the door's body (the one a door hands to kit::RunDoor) on this call, from the
-  /// environment a board starts the door in: KORVEX naming the board directory, the node
-  /// on the command line. The body runs kit::DoorStartup itself. Runs once.
+  /// environment the board's way of starting gives (TestBoard::start); the body runs
+  /// kit::DoorStartup itself. The cleanups the door registered with kit::OnDoorEnd run at
+  /// the end, as kit::RunDoor runs them. With a drop file the process's working directory
+  /// is the board directory while the body runs. Runs once.
   CallOutcome Run(const std::function<void(kit::DoorRun&)>& body);
 
   /// The board directory on the host: the door's files beside the board are here, before

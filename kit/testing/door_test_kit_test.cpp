@@ -9,6 +9,7 @@
 
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
+#include "kit/core/door_end.h"
 #include "kit/core/door_run.h"
 #include "kit/core/node_status_file.h"
 #include "kit/input/input.h"
@@ -212,6 +213,46 @@ TEST(DoorTestKit, TerminalAnswersTheCursorPositionRequest) {
   quiet.CallerTypes("x");
   quiet.Run(ask(silent));
   EXPECT_EQ(silent, "x");
+}
+
+// Started with a DOOR.SYS alone, the door runs on the built-in board: the caller and the
+// sysop from the drop file, the files it writes in the board directory.
+TEST(DoorTestKit, DropFileAloneRunsOnTheBuiltInBoard) {
+  DoorTest call({.start = TestBoard::Start::kDropFile,
+                 .caller_name = "Dee Drop",
+                 .node = 4,
+                 .sysop_name = "Sam Sysop"});
+  std::string seen;
+  const CallOutcome out = call.Run([&](DoorRun& run) {
+    DoorStartup(run);
+    seen = run.dos.GetEnv("KORVEX") + "|" + std::string(run.config.SysopName().view()) + "|" +
+           std::to_string(run.NodeNumber);
+    WriteNodeStatus(run, 5, "In the test door");
+    PrintLn(run, "Hello, @USERNAME@!");
+    DoorDone(run);
+  });
+  EXPECT_EQ(seen, "|Sam Sysop|4");
+  EXPECT_EQ(out.exit_code, 0) << out.exit_report;
+  EXPECT_NE(out.caller_screen.FindRow("Hello, Dee Drop!"), 0) << out.caller_screen.Text();
+  ASSERT_TRUE(out.node_status.has_value());
+  EXPECT_EQ(out.node_status->user_name, "Dee Drop");
+}
+
+// What the door registered to run at its end runs once, on a normal end and on a lost
+// carrier alike.
+TEST(DoorTestKit, EndCleanupsRunOnceOnEveryEnd) {
+  for (bool hang_up : {false, true}) {
+    DoorTest call;
+    if (!hang_up) call.CallerTypes("red\r");
+    call.LingerMs(1000);
+    int runs = 0;
+    const CallOutcome out = call.Run([&](DoorRun& run) {
+      OnDoorEnd(run, [&] { ++runs; });
+      Hello(run);
+    });
+    EXPECT_EQ(out.exit_report, hang_up ? "Lost carrier" : "");
+    EXPECT_EQ(runs, 1) << (hang_up ? "hung up" : "normal end");
+  }
 }
 
 TEST(DoorTestKit, ScreenReadsItsCellsAndRefusesOthers) {

@@ -46,6 +46,9 @@ class Dos {
   // the node, the caller's name and the reason, in code page 437. Returns at once.
   std::function<void(std::uint8_t node, std::string_view caller, std::string_view reason)>
       start_page_command;
+  // The page's moments, for whoever watches the node: a page starts (the reason as typed,
+  // in code page 437), or the paging has stopped (`paging` false, no reason).
+  std::function<void(bool paging, std::string_view reason)> page_moment;
 };
 
 }  // namespace dos

@@ -188,6 +188,24 @@ int TextFile::ReadLine(text::Str& line) {
   return std::ferror(file_) ? kReadPastEnd : kOk;
 }
 
+int TextFile::ReadLineToLf(text::Str& line) {
+  line.clear();
+  if (!file_ || !reading_) return kFileNotOpen;
+  std::size_t crs = 0;  // CRs held back: they end the line if LF comes next
+  int c;
+  while ((c = std::getc(file_)) != EOF && c != '\n') {
+    if (c == '\r') {
+      ++crs;
+      continue;
+    }
+    for (; crs > 0; --crs) line.push_back('\r');
+    line.push_back(static_cast<char>(c));  // characters past 255 are dropped
+  }
+  if (c == EOF)
+    for (; crs > 0; --crs) line.push_back('\r');
+  return std::ferror(file_) ? kReadPastEnd : kOk;
+}
+
 int TextFile::Write(std::string_view s) {
   if (!file_ || reading_) return kFileNotOpen;
   if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) return kDiskWriteError;

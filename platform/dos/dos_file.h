@@ -94,6 +94,10 @@ class TextFile {
   int Create(const Dos& dos, std::string_view dos_path);
   bool Eof();
   int ReadLine(text::Str& line);
+  // A line that ends at LF, as files written today end: the CRs just before the LF are
+  // part of the line end (CR LF, and CR CR LF as some boards write it); a CR anywhere else
+  // is text.
+  int ReadLineToLf(text::Str& line);
   int Write(std::string_view s);
   int WriteLine(std::string_view s);  // the text, then CR LF
   int Close();

@@ -4,13 +4,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/host/attach_signals.h"
 #include "platform/host/console_probe.h"
+#include "platform/host/console_screen.h"
 #include "platform/host/console_socket.h"
 #include "platform/host/console_stream.h"
+#include "platform/host/screen_render.h"
 #include "platform/host/terminal_tty.h"
 #include "platform/pc/text_video.h"
 
@@ -61,6 +66,7 @@ class Attacher {
   enum class End { kNone, kDetached, kClosed, kSignal, kTerminalGone };
 
   void Enter();
+  void Title();
   void PassOn(std::string_view bytes);
   void FromDoor();
   void FromTerminal();
@@ -69,7 +75,7 @@ class Attacher {
   bool Reconnect();
   bool Fits() const;
   void CheckFit(bool resized);
-  void ShowTooSmall();
+  void DrawView();
   void Hint();
   AttachOutcome Outcome() const;
 
@@ -77,15 +83,26 @@ class Attacher {
   std::string path_, what_;
   int fd_ = -1;
   ConsoleStream stream_;
+  ConsoleScreen screen_;    // the door's screen, for a terminal it does not fit
+  ScreenRenderer view_;     // draws the part of it that the terminal shows
+  int top_ = 1, left_ = 1;  // the first row below the bar and the first column shown
   std::string keys_;
   bool fits_ = true;
+  bool redraw_whole_ = false;        // a fresh connection is due
+  std::optional<std::string> page_;  // the reason while the node pages
   End end_ = End::kNone;
 };
 
 void Attacher::Enter() {
   tty_.EnterRawMode();
   tty_.Write(kEnter);
-  tty_.Write("\x1b]2;doorkit: " + what_ + " (" + kDetachKeyName + " detaches)\x07");
+  Title();
+}
+
+// The frame's title says whether the node pages, and why, as the door told it.
+void Attacher::Title() {
+  const std::string page = page_ ? " PAGING: " + *page_ : std::string();
+  tty_.Write("\x1b]2;doorkit: " + what_ + page + " (" + kDetachKeyName + " detaches)\x07");
 }
 
 bool Attacher::Fits() const {
@@ -94,13 +111,53 @@ bool Attacher::Fits() const {
   return cols >= pc::TextVideo::kColumns && rows >= stream_.rows();
 }
 
-void Attacher::ShowTooSmall() {
-  int cols = 0, rows = 0;
+namespace {
+
+constexpr int kBarRows = 2;        // the status bar, kept on top when the view has room
+constexpr int kLeastScrolled = 3;  // rows below it that make keeping it worth while
+
+// The first of `span` lines shown from a range [first, last], moved only as far as the
+// cursor at `at` needs.
+int Follow(int shown_first, int first, int last, int span, int at) {
+  if (at >= first && at < shown_first) shown_first = at;
+  if (at >= first && at >= shown_first + span) shown_first = at - span + 1;
+  return std::clamp(shown_first, first, std::max(first, last - span + 1));
+}
+
+}  // namespace
+
+// A terminal smaller than the screen shows the rows around the cursor, the status bar kept
+// on top where it fits, and the columns around it, scrolling as the cursor moves.
+void Attacher::DrawView() {
+  int cols = 80, rows = 25;
   tty_.Size(cols, rows);
-  tty_.Write("\x1b[0m\x1b[2J\x1b[H" + what_ + ": the screen needs " +
-             std::to_string(pc::TextVideo::kColumns) + "x" + std::to_string(stream_.rows()) +
-             ", this terminal is " + std::to_string(cols) + "x" + std::to_string(rows) + " (" +
-             kDetachKeyName + " detaches)");
+  const pc::TextVideo& door = screen_.video();
+  const int screen_rows = std::max(stream_.rows(), 1);
+  const bool keep_bar = rows < screen_rows && rows >= kBarRows + kLeastScrolled;
+  const int pinned = keep_bar ? kBarRows : 0;
+  const int span = std::min(rows, screen_rows) - pinned;
+  const int cursor_col = door.cursor_col(), cursor_row = door.cursor_row();
+  top_ = Follow(top_, pinned + 1, screen_rows, span, cursor_row);
+  left_ = Follow(left_, 1, pc::TextVideo::kColumns, std::min(cols, pc::TextVideo::kColumns),
+                 cursor_col);
+  pc::TextVideo view;
+  view.Reset(pc::TextVideo::kMaxRows, false);
+  view.SetBlinkEnabled(door.blink_enabled());
+  view.SetCursorShape(0x20, 0);  // hidden unless the cursor is in view
+  for (int line = 1; line <= pinned + span; ++line) {
+    const int from = line <= pinned ? line : top_ + line - pinned - 1;
+    for (int col = 1; col <= pc::TextVideo::kColumns - left_ + 1; ++col)
+      view.Put(col, line, door.Char(left_ + col - 1, from), door.Attr(left_ + col - 1, from));
+    if (from == cursor_row && !door.cursor_hidden() && cursor_col >= left_ &&
+        cursor_col < left_ + cols) {
+      view.SetCursor(cursor_col - left_ + 1, line);
+      view.SetCursorShape(door.cursor_start(), door.cursor_end());
+    }
+  }
+  std::string out;
+  view_.SetTerminalSize(cols, std::min(rows, pinned + span));
+  view_.Render(view, out);
+  if (!out.empty()) tty_.Write(out);
 }
 
 // Below the screen, when the terminal has a row to spare.
@@ -110,34 +167,61 @@ void Attacher::Hint() {
   tty_.Write(
       "\x1b"
       "7\x1b[" +
-      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m" + what_ + ": " + kDetachKeyName +
+      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m\x1b[2K" + what_ +
+      (page_ ? " PAGING: " + *page_ : std::string()) + ": " + kDetachKeyName +
       " detaches\x1b"
       "8");
 }
 
 void Attacher::CheckFit(bool resized) {
   if (!Fits()) {
-    if (fits_ || resized) ShowTooSmall();
+    if (fits_ || resized) {
+      tty_.Write(kEnter);  // the view is drawn anew on a clean terminal
+      view_.Invalidate();
+    }
     fits_ = false;
+    DrawView();
     return;
   }
+  const bool was_view = !fits_;
   fits_ = true;
   // A new size may have cost the terminal what it showed: a fresh connection draws the
-  // whole screen. (New rows that fit come with a whole new drawing of their own.)
-  if (resized) Reconnect();
+  // whole screen. (New rows that fit come with a whole new drawing of their own.) A view
+  // that now fits takes one too, once the bytes at hand are through.
+  if (resized) {
+    Reconnect();
+  } else if (was_view) {
+    redraw_whole_ = true;
+  }
 }
 
 void Attacher::PassOn(std::string_view bytes) {
   std::string out;
+  bool changed = false;
   while (!bytes.empty()) {
     bytes.remove_prefix(stream_.Feed(bytes, out));
+    screen_.Feed(out);
     if (fits_ && !out.empty()) {
       tty_.Write(out);
       if (out.find("\x1b[2J") != std::string::npos) Hint();
+    } else if (!out.empty()) {
+      changed = true;
+      // The bell of a tone still rings on a terminal that shows only a part.
+      for (char c : out)
+        if (c == '\a') tty_.Write("\a");
     }
     out.clear();
-    if (stream_.TakeRows()) CheckFit(false);
+    if (auto rows = stream_.TakeRows()) {
+      screen_.SetRows(*rows);
+      CheckFit(false);
+    }
+    if (auto e = stream_.TakePageEvent()) {
+      page_ = e->paging ? std::optional<std::string>(e->reason) : std::nullopt;
+      Title();
+      if (fits_) Hint();
+    }
   }
+  if (changed && !fits_) DrawView();
 }
 
 void Attacher::FromDoor() {
@@ -149,6 +233,7 @@ void Attacher::FromDoor() {
     return;
   }
   PassOn(std::string_view(buf, static_cast<std::size_t>(n)));
+  if (std::exchange(redraw_whole_, false)) Reconnect();
 }
 
 void Attacher::FromTerminal() {
@@ -175,6 +260,8 @@ void Attacher::SendKeys() {
 bool Attacher::Reconnect() {
   if (fd_ >= 0) close(fd_);
   stream_ = ConsoleStream();
+  screen_.Reset();
+  view_.Invalidate();
   std::string first, error;
   fd_ = ConnectAnswered(path_, first, error);
   if (fd_ < 0) {

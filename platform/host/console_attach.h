@@ -1,9 +1,9 @@
 // `doorkit attach`: the sysop's terminal on a node's console socket. The terminal goes
 // into raw mode on the alternate screen, shows the node's live screen and passes its keys;
 // it is given back as it was on every way out (the detach key, the door ending, the socket
-// closing, a signal). A terminal smaller than 80 columns by the screen's rows shows one
-// line saying so instead of the picture; once it is large enough the screen is drawn again
-// from a fresh connection.
+// closing, a signal). A terminal smaller than 80 columns by the screen's rows shows the
+// part around the cursor (the status bar kept on top where it fits) and scrolls with it;
+// a resize draws it all again. The window title says when the node pages.
 #pragma once
 
 #include <string>

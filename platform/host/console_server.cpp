@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/console_page_event.h"
 #include "platform/host/console_socket.h"
 
 namespace host {
@@ -70,6 +71,7 @@ void ConsoleServer::Accept() {
     }
     watched_.push_back({std::make_unique<ConsoleViewer>(fd, now_ms_)});
     Watched& w = watched_.back();
+    if (page_reason_) w.viewer->Announce(ConsolePageStart(*page_reason_));
     w.viewer->Draw(video_);  // the whole screen
     Rewatch(w);
   }
@@ -142,6 +144,16 @@ void ConsoleServer::Refresh(bool force) {
 void ConsoleServer::Bell() {
   for (Watched& w : watched_) {
     w.viewer->Bell();
+    Rewatch(w);
+  }
+}
+
+void ConsoleServer::Page(std::optional<std::string> reason) {
+  Refresh(true);
+  page_reason_ = std::move(reason);
+  const std::string event = page_reason_ ? ConsolePageStart(*page_reason_) : ConsolePageEnd();
+  for (Watched& w : watched_) {
+    w.viewer->Announce(event);
     Rewatch(w);
   }
 }

@@ -8,7 +8,9 @@
 //
 // What a viewer receives: ConsoleRowsAnnouncement (the screen's rows) before anything
 // else and again when the rows change, then the terminal drawing itself, and BEL for a
-// tone. What it sends: its terminal's key bytes.
+// tone; the page's start and end as console_page_event.h says (a viewer that attaches
+// while a page runs gets its start before the rows). What it sends: its terminal's key
+// bytes.
 #pragma once
 
 #include <sys/types.h>
@@ -49,6 +51,9 @@ class ConsoleServer : public pc::KeySource {
   // Draws what changed on every viewer; `force` ignores kRefreshMs.
   void Refresh(bool force);
   void Bell();
+  // A page starts (`reason` as typed, code page 437) or, with none, the paging stops: the
+  // screen so far drawn on every viewer, then the event.
+  void Page(std::optional<std::string> reason);
   // Milliseconds until a viewer's lone ESC becomes the ESC key.
   std::optional<double> TimeoutLeftMs() const;
   std::optional<std::uint8_t> NextByte() override;
@@ -85,6 +90,7 @@ class ConsoleServer : public pc::KeySource {
   std::size_t next_ = 0;              // the viewer whose key goes first next time
   ConsoleViewer* mid_key_ = nullptr;  // gave the 0 of an extended key, its scan is next
   double last_refresh_ms_ = -1e9;
+  std::optional<std::string> page_reason_;  // while a page runs
 };
 
 }  // namespace host

@@ -266,3 +266,32 @@ TEST_F(ServerFixture, FinishRemovesTheSocketAndEndsEveryViewer) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// The page reaches every viewer after the drawing so far; a viewer that attaches while it
+// runs is told first, and one that attaches after it ended is told nothing.
+TEST_F(ServerFixture, ThePageStartAndEndReachEveryViewer) {
+  int a = Attach();
+  Received(a);
+  video.Put(1, 1, 'P', 0x07);
+  server->Page(std::string("hi \x81"));
+  const std::string start = "\x1b_doorkit-console page=start reason=hi \xc3\xbc\x1b\\";
+  std::string got = Received(a);
+  ASSERT_GE(got.size(), start.size());
+  EXPECT_EQ(got.substr(got.size() - start.size()), start);  // after the P is drawn
+  EXPECT_NE(got.find('P'), std::string::npos);
+  int b = Attach();
+  EXPECT_EQ(Received(b).rfind(start + ConsoleRowsAnnouncement(25), 0), 0u);
+  server->Page(std::nullopt);
+  const std::string end = "\x1b_doorkit-console page=end\x1b\\";
+  EXPECT_EQ(Received(a), end);
+  EXPECT_EQ(Received(b), end);
+  int c = Attach();
+  EXPECT_EQ(Received(c).rfind(ConsoleRowsAnnouncement(25), 0), 0u);
+  for (int fd : {a, b, c}) close(fd);
+}
+
+}  // namespace
+}  // namespace host

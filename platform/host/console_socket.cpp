@@ -95,12 +95,12 @@ int ListenConsoleSocket(const std::string& path, std::string& error) {
   return fd;
 }
 
-int ConnectConsoleSocket(const std::string& path, std::string& error) {
+int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait) {
   if (path.size() >= sizeof(sockaddr_un::sun_path)) {
     error = path + " is too long for a socket path";
     return -1;
   }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
   if (fd < 0) {
     error = std::string("no socket: ") + std::strerror(errno);
     return -1;

@@ -15,8 +15,10 @@ namespace host {
 // 0600. -1 with `error` set when the path cannot be had.
 int ListenConsoleSocket(const std::string& path, std::string& error);
 
-// A connection to the console at `path`; -1 with `error` in words for the sysop.
-int ConnectConsoleSocket(const std::string& path, std::string& error);
+// A connection to the console at `path`; -1 with `error` in words for the sysop. With
+// `wait` false the socket does not block, nor does the connect: a door whose queue of
+// new viewers is full gives -1 at once.
+int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait = true);
 
 // The user on the far side of a connected Unix socket.
 std::optional<uid_t> PeerUid(int fd);

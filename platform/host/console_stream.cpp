@@ -28,8 +28,8 @@ std::size_t ConsoleStream::Feed(std::string_view in, std::string& out) {
       case State::kApc:
         if (c == '\x1b') {
           state_ = State::kApcEsc;
-        } else if (apc_.size() < kMaxAnnouncement) {
-          apc_ += c;
+        } else if (apc_.size() <= kMaxAnnouncement) {
+          apc_ += c;  // one byte past the limit marks it as none of ours
         }
         break;
       case State::kApcEsc:
@@ -48,6 +48,12 @@ std::size_t ConsoleStream::Feed(std::string_view in, std::string& out) {
 void ConsoleStream::Announced() {
   static constexpr std::string_view kRows = "doorkit-console rows=";
   std::string_view a = apc_;
+  if (a.size() > kMaxAnnouncement) return;
+  if (auto page = ParseConsolePageEvent(a)) {
+    paging_ = page->paging;
+    new_page_ = std::move(page);
+    return;
+  }
   if (a.substr(0, kRows.size()) != kRows) return;
   int rows = 0;
   for (char d : a.substr(kRows.size())) {
@@ -63,6 +69,12 @@ std::optional<int> ConsoleStream::TakeRows() {
   std::optional<int> r = new_rows_;
   new_rows_.reset();
   return r;
+}
+
+std::optional<ConsolePageEvent> ConsoleStream::TakePageEvent() {
+  std::optional<ConsolePageEvent> e = std::move(new_page_);
+  new_page_.reset();
+  return e;
 }
 
 }  // namespace host

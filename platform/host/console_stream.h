@@ -1,18 +1,21 @@
 // What `doorkit attach` reads from a console socket, split in two: the terminal drawing,
-// passed on as it is, and the door's announcements of the screen's rows (APC strings),
-// taken out. An announcement split across two reads resumes where it stopped.
+// passed on as it is, and the door's announcements (APC strings: the screen's rows, the
+// page starting and ending), taken out. An announcement split across two reads resumes where it
+// stopped.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/host/console_page_event.h"
+
 namespace host {
 
 class ConsoleStream {
  public:
   // Longer APC strings are none of ours and are dropped.
-  static constexpr std::size_t kMaxAnnouncement = 64;
+  static constexpr std::size_t kMaxAnnouncement = kMaxPageEventBytes;
 
   // Appends to `out` what goes to the terminal, up to and including the end of the first
   // announcement in `in`; returns how much of `in` it used.
@@ -21,6 +24,10 @@ class ConsoleStream {
   std::optional<int> TakeRows();
   // The screen's rows as last announced; 0 before the first.
   int rows() const { return rows_; }
+  // A page event just completed, once.
+  std::optional<ConsolePageEvent> TakePageEvent();
+  // Whether a page runs, as last told.
+  bool paging() const { return paging_; }
 
  private:
   enum class State { kText, kEsc, kApc, kApcEsc };
@@ -30,6 +37,8 @@ class ConsoleStream {
   std::string apc_;
   int rows_ = 0;
   std::optional<int> new_rows_;
+  std::optional<ConsolePageEvent> new_page_;
+  bool paging_ = false;
 };
 
 }  // namespace host

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/host/console_page_event.h"
 #include "platform/host/console_viewer.h"
 
 namespace host {
@@ -33,6 +37,51 @@ TEST(ConsoleStream, AnnouncementsOutDrawingThrough) {
   // Another APC string is dropped; a bell passes.
   EXPECT_EQ(Split({"\x1b_other\x1b\\\a"}), "\a");
   EXPECT_EQ(Split({"\x1b_doorkit-console rows=\x1b\\z"}), "z");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// Feeds the pieces; the page events taken, one line each, in order.
+std::vector<std::string> PageEvents(std::initializer_list<std::string_view> pieces) {
+  ConsoleStream stream;
+  std::vector<std::string> events;
+  std::string shown;
+  for (std::string_view piece : pieces) {
+    while (!piece.empty()) {
+      piece.remove_prefix(stream.Feed(piece, shown));
+      if (auto e = stream.TakePageEvent())
+        events.push_back(e->paging ? "start " + e->reason : "end");
+    }
+  }
+  events.push_back(shown);
+  return events;
+}
+
+TEST(ConsoleStream, PageEventsAreTakenOutWithTheReasonAsTyped) {
+  using V = std::vector<std::string>;
+  const std::string start = ConsolePageStart("need \x81 help");
+  EXPECT_EQ(start, "\x1b_doorkit-console page=start reason=need \xc3\xbc help\x1b\\");
+  EXPECT_EQ(ConsolePageEnd(), "\x1b_doorkit-console page=end\x1b\\");
+  EXPECT_EQ(PageEvents({"a", start, "b", ConsolePageEnd(), "c"}),
+            (V{"start need \xc3\xbc help", "end", "abc"}));
+  // Split inside the reason; controls typed in it never reach the stream.
+  const std::string odd = ConsolePageStart("x\x1b\\y\x07z");
+  EXPECT_EQ(odd, "\x1b_doorkit-console page=start reason=x\\yz\x1b\\");
+  EXPECT_EQ(PageEvents({odd.substr(0, 40), odd.substr(40)}), (V{"start x\\yz", ""}));
+  // The longest reason: 38 characters of three UTF-8 bytes each.
+  const std::string longest = ConsolePageStart(std::string(38, '\xC4'));
+  std::string rule;
+  for (int i = 0; i < 38; ++i) rule += "\xe2\x94\x80";
+  EXPECT_EQ(PageEvents({longest}), (V{"start " + rule, ""}));
+  // Not ours: other words, or longer than any page event.
+  EXPECT_EQ(PageEvents({"\x1b_doorkit-console page=later\x1b\\"}), V{""});
+  EXPECT_EQ(
+      PageEvents({"\x1b_doorkit-console page=start reason=" + std::string(200, 'a') + "\x1b\\"}),
+      V{""});
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ class ConsoleViewer {
   void Draw(const pc::TextVideo& video);
   // The terminal bell.
   void Bell() { Send("\a"); }
+  // An announcement of the door's (a page event), queued as the drawing is.
+  void Announce(std::string_view bytes) { Send(bytes); }
   // Writes what the socket takes now.
   void Flush();
   // Reads the keys the socket has, as far as the held keys leave room.

@@ -128,6 +128,7 @@ class Session {
   std::atomic<bool> dump_written_{false};
   bool finished_ = false;
   std::vector<std::string> held_reports_;  // for standard error once the terminal is back
+  DeferredSync board_files_;               // NODE.n and the like, synced at the end
 };
 
 Session* active = nullptr;
@@ -157,6 +158,7 @@ void GuardProcessExits() {
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   KeepStandardDescriptorsOpen();
+  NoteInheritedDescriptors();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
@@ -319,7 +321,11 @@ void Session::Wire() {
   WireWaits();
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
-  dos.sync_file = SyncFileToDisk;
+  dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
+  // The console may open later (a node known from the drop file): asked at each page.
+  dos.page_moment = [this](bool paging, std::string_view reason) {
+    if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
+  };
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
                                                              std::string_view caller,
@@ -416,6 +422,8 @@ void Session::Finish() {
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
+  machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
+  board_files_.SyncAll();
   if (active == this) {
     active = nullptr;
     signals::Uninstall();

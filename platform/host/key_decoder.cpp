@@ -1,9 +1,9 @@
 #include "platform/host/key_decoder.h"
 
-#include <array>
 #include <vector>
 
 #include "platform/pc/scan_codes.h"
+#include "platform/pc/terminal_keys.h"
 #include "text/cp437.h"
 
 namespace host {
@@ -14,147 +14,18 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-// Modifier bits of an xterm-style parameter (value - 1).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-constexpr int kMeta = 8;
-
-struct CursorKey {
-  std::uint8_t plain, ctrl, alt;
-};
-
-enum CursorIndex { kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel };
-
-constexpr std::array<CursorKey, 10> kCursorKeys = {{
-    {scan::kHome, scan::kCtrlHome, scan::kAltHome},
-    {scan::kUp, scan::kCtrlUp, scan::kAltUp},
-    {scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
-    {scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
-    {scan::kRight, scan::kCtrlRight, scan::kAltRight},
-    {scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
-    {scan::kDown, scan::kCtrlDown, scan::kAltDown},
-    {scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
-    {scan::kIns, scan::kCtrlIns, scan::kAltIns},
-    {scan::kDel, scan::kCtrlDel, scan::kAltDel},
-}};
-
-// The BIOS reports Alt before Ctrl before Shift; the grey cursor keys ignore Shift.
-std::uint8_t CursorScan(CursorIndex key, int mods) {
-  const CursorKey& k = kCursorKeys[key];
-  if (mods & (kAlt | kMeta)) return k.alt;
-  if (mods & kCtrl) return k.ctrl;
-  return k.plain;
-}
-
-std::uint8_t FunctionScan(int n, int mods) {
-  bool alt = mods & (kAlt | kMeta), ctrl = mods & kCtrl, shift = mods & kShift;
-  if (n >= 1 && n <= 10) {
-    std::uint8_t base = alt     ? scan::kAltF1
-                        : ctrl  ? scan::kCtrlF1
-                        : shift ? scan::kShiftF1
-                                : scan::kF1;
-    return static_cast<std::uint8_t>(base + n - 1);
-  }
-  if (n == 11)
-    return alt ? scan::kAltF11 : ctrl ? scan::kCtrlF11 : shift ? scan::kShiftF11 : scan::kF11;
-  if (n == 12)
-    return alt ? scan::kAltF12 : ctrl ? scan::kCtrlF12 : shift ? scan::kShiftF12 : scan::kF12;
-  return 0;
-}
-
-// Numeric parameters of a sequence: "21;5" gives {21, 5}; an empty one is 0.
-std::vector<int> Params(std::string_view seq) {
-  std::vector<int> params{0};
-  for (char c : seq) {
-    if (c == ';') {
-      params.push_back(0);
-    } else if (c >= '0' && c <= '9' && params.back() < 10000) {
-      params.back() = params.back() * 10 + (c - '0');
-    }
-  }
-  return params;
-}
-
-// The modifier bits of the parameter at `index` (1 = none, 2 = Shift, 5 = Ctrl...).
-int Mods(const std::vector<int>& params, std::size_t index) {
-  if (index >= params.size() || params[index] < 1) return 0;
-  return params[index] - 1;
-}
+using pc::terminal::FunctionScan;
+using pc::terminal::kAlt;
+using pc::terminal::kCtrl;
+using pc::terminal::kShift;
+using pc::terminal::Mods;
+using pc::terminal::Params;
+using pc::terminal::TildeKeyScan;
 
 // The key of a letter final (CSI A, SS3 P...); false when the final is no such key.
 bool LetterKey(std::uint8_t final_byte, int mods, std::uint8_t& scan) {
-  switch (final_byte) {
-    case 'A':
-      scan = CursorScan(kUp, mods);
-      return true;
-    case 'B':
-      scan = CursorScan(kDown, mods);
-      return true;
-    case 'C':
-      scan = CursorScan(kRight, mods);
-      return true;
-    case 'D':
-      scan = CursorScan(kLeft, mods);
-      return true;
-    case 'H':
-      scan = CursorScan(kHome, mods);
-      return true;
-    case 'F':
-      scan = CursorScan(kEnd, mods);
-      return true;
-    case 'P':
-      scan = FunctionScan(1, mods);
-      return true;
-    case 'Q':
-      scan = FunctionScan(2, mods);
-      return true;
-    case 'R':
-      scan = FunctionScan(3, mods);
-      return true;
-    case 'S':
-      scan = FunctionScan(4, mods);
-      return true;
-    default:
-      return false;
-  }
-}
-
-// CSI n ~: the VT220 editing and function keys.
-std::uint8_t TildeKey(int n, int mods) {
-  switch (n) {
-    case 1:
-    case 7:
-      return CursorScan(kHome, mods);
-    case 2:
-      return CursorScan(kIns, mods);
-    case 3:
-      return CursorScan(kDel, mods);
-    case 4:
-    case 8:
-      return CursorScan(kEnd, mods);
-    case 5:
-      return CursorScan(kPgUp, mods);
-    case 6:
-      return CursorScan(kPgDn, mods);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionScan(n - 10, mods);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionScan(n - 11, mods);
-    case 23:
-    case 24:
-      return FunctionScan(n - 12, mods);
-    default:
-      return 0;
-  }
+  scan = pc::terminal::LetterKeyScan(final_byte, mods);
+  return scan != 0;
 }
 
 }  // namespace
@@ -294,7 +165,7 @@ void KeyDecoder::DispatchCsi(std::uint8_t final_byte) {
     if (final_byte == '^') mods |= kCtrl;  // rxvt: Ctrl
     if (final_byte == '$') mods |= kShift;
     if (final_byte == '@') mods |= kCtrl | kShift;
-    scan = TildeKey(params[0], mods);
+    scan = TildeKeyScan(params[0], mods);
   } else if (final_byte == 'Z') {
     scan = scan::kShiftTab;
   } else {

@@ -11,12 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/terminal_keys.h"
+
 namespace host {
 
 class KeyDecoder {
  public:
   // How long an ESC waits for the rest of a sequence before it counts as the ESC key.
-  static constexpr double kEscTimeoutMs = 50;
+  static constexpr double kEscTimeoutMs = pc::terminal::kEscWaitMs;
   // Longer sequences are no key of ours and are dropped.
   static constexpr std::size_t kMaxSequence = 32;
 

@@ -51,6 +51,22 @@ FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
   }
   tx_ += greeting;
   if (!tx_.empty()) WriteOut();
+  Relatch();
+}
+
+// The status lines and the send room follow every change to the connection or to what
+// waits to be sent: a status read and a byte sent within the room touch nothing else.
+// A byte may go straight into the buffer while it is neither the first (which starts the
+// flush delay) nor one that fills a chunk (which wakes the pump), and never through the
+// filters.
+void FdLine::Relatch() {
+  if (latches_status_) {
+    LatchStatus(open_ ? static_cast<std::uint8_t>(kStatusCarrier | (ClearToSend() ? kStatusCts : 0))
+                      : kStatusCts);
+  }
+  std::size_t pending = pending_output();
+  bool room = open_ && filters_.empty() && pending > 0 && pending + 1 < kReadChunk;
+  OpenSendRoom(room ? &tx_ : nullptr, room ? kReadChunk - 1 - pending : 0);
 }
 
 FdLine::~FdLine() {
@@ -75,6 +91,7 @@ void FdLine::Lose() {
   open_ = false;
   tx_.clear();
   tx_pos_ = 0;
+  Relatch();
 }
 
 void FdLine::Pump() {
@@ -165,15 +182,40 @@ void FdLine::FromWire(std::string_view bytes) {
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string to_door, to_wire;
     filters_[i]->FromWire(data, to_door, to_wire);
-    for (std::size_t j = i + 1; j < filters_.size() && !to_wire.empty(); ++j) {
-      std::string next;
-      filters_[j]->ToWire(to_wire, next);
-      to_wire.swap(next);
-    }
-    tx_ += to_wire;
+    ToWireFrom(i, to_wire);
     data.swap(to_door);
   }
   rx_ += data;
+  Relatch();
+}
+
+// What filter `filter` has for the far end goes out through the filters nearer the wire.
+void FdLine::ToWireFrom(std::size_t filter, std::string& to_wire) {
+  for (std::size_t j = filter + 1; j < filters_.size() && !to_wire.empty(); ++j) {
+    std::string next;
+    filters_[j]->ToWire(to_wire, next);
+    to_wire.swap(next);
+  }
+  tx_ += to_wire;
+}
+
+void FdLine::AskWindowSize() {
+  for (std::size_t i = 0; i < filters_.size(); ++i) {
+    std::string request;
+    filters_[i]->AskWindowSize(request);
+    ToWireFrom(i, request);
+  }
+}
+
+pc::LineWindow FdLine::Window() const {
+  for (const auto& f : filters_)
+    if (pc::LineWindow w = f->Window(); w.state != pc::LineWindow::State::kNoWay) return w;
+  return {};
+}
+
+// Bytes already received stay as they came; from here on both ways are translated.
+void FdLine::TurnOnUtf8() {
+  if (standby_utf8_) filters_.insert(filters_.begin(), std::move(standby_utf8_));
 }
 
 // Small amounts wait a little for company, so a text goes out in one write and not in
@@ -205,6 +247,7 @@ void FdLine::WriteOut() {
       // The host is full: ask again after a while, not at every platform entry.
       blocked_ = true;
       retry_at_ = std::chrono::steady_clock::now() + kRetryAfterRefusal;
+      Relatch();
       return;
     }
     Lose();  // a failed write is a lost carrier
@@ -217,6 +260,7 @@ void FdLine::WriteOut() {
     tx_.erase(0, tx_pos_);
     tx_pos_ = 0;
   }
+  Relatch();
 }
 
 // Before a delay or a wait: the line is read once more too, whatever was signalled.
@@ -277,15 +321,16 @@ void FdLine::Transmit(std::uint8_t byte) {
   if (pending_output() == 0) first_unflushed_ = std::chrono::steady_clock::now();
   if (filters_.empty()) {
     tx_.push_back(static_cast<char>(byte));
-    return;
+  } else {
+    scratch_a_.assign(1, static_cast<char>(byte));
+    for (auto& f : filters_) {
+      scratch_b_.clear();
+      f->ToWire(scratch_a_, scratch_b_);
+      scratch_a_.swap(scratch_b_);
+    }
+    tx_ += scratch_a_;
   }
-  scratch_a_.assign(1, static_cast<char>(byte));
-  for (auto& f : filters_) {
-    scratch_b_.clear();
-    f->ToWire(scratch_a_, scratch_b_);
-    scratch_a_.swap(scratch_b_);
-  }
-  tx_ += scratch_a_;
+  Relatch();
 }
 
 // Dropping DTR hangs the connection up: what was sent goes out first, then a socket is

@@ -65,6 +65,12 @@ class FdLine : public pc::HostLine {
   // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
   void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
   const pc::LineFraming& framing() const { return framing_; }
+  void AskWindowSize() override;
+  pc::LineWindow Window() const override;
+  // ,auto: the UTF-8 filter the line takes on at the door's word, nearest the door.
+  void SetStandbyUtf8(std::unique_ptr<LineFilter> filter) { standby_utf8_ = std::move(filter); }
+  bool ProbesCharset() const override { return standby_utf8_ != nullptr; }
+  void TurnOnUtf8() override;
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
@@ -77,6 +83,11 @@ class FdLine : public pc::HostLine {
   void Lose();
   // Writes what is buffered for up to `wait_ms` (0: what the host takes at once).
   void FlushFor(int wait_ms);
+  // A line whose carrier or ring this class does not know: the devices ask it each time.
+  void AskStatusLines() {
+    latches_status_ = false;
+    StopLatching();
+  }
 
  private:
   void Wake();
@@ -88,13 +99,17 @@ class FdLine : public pc::HostLine {
   bool MayWrite() const;
   bool FlushDue();
   void FromWire(std::string_view bytes);
+  void ToWireFrom(std::size_t filter, std::string& to_wire);
   void Release();
+  void Relatch();
 
   int in_fd_;
   int out_fd_;
   Ownership ownership_;
   std::vector<std::unique_ptr<LineFilter>> filters_;
+  std::unique_ptr<LineFilter> standby_utf8_;
   bool open_ = true;
+  bool latches_status_ = true;
   bool in_socket_ = false;
   bool out_socket_ = false;
   int in_flags_ = -1;  // descriptor flags found, put back at the end

@@ -208,6 +208,58 @@ TEST(FdLine, ClearToSendIsAStatusReadThatWritesNothingToTheHost) {
   EXPECT_EQ(ReadFor(s.far(), 1).substr(0, 1), "q");
 }
 
+// The devices read the status lines as latched loads and send through the line's room:
+// what they see and what reaches the wire must be what the line's own calls give.
+void ExpectLatchedAsAsked(pc::HostLine& line, const char* when) {
+  EXPECT_EQ(line.StatusCts(), line.ClearToSend()) << when;
+  EXPECT_EQ(line.StatusCarrier(), line.Carrier()) << when;
+  EXPECT_FALSE(line.StatusRing()) << when;
+}
+
+TEST(FdLine, LatchedStatusFollowsTheLine) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  ExpectLatchedAsAsked(line, "at the start");
+  EXPECT_TRUE(line.StatusCts());
+  for (std::size_t i = 0; i < FdLine::kSendLimit; ++i) line.Send('q');
+  ExpectLatchedAsAsked(line, "full");
+  EXPECT_FALSE(line.StatusCts());
+  EXPECT_TRUE(PumpUntil(line, [&] { return line.StatusCts(); }));
+  ExpectLatchedAsAsked(line, "room again");
+  ReadFor(s.far(), FdLine::kSendLimit, 200);
+  s.CloseFar();
+  EXPECT_TRUE(PumpUntil(line, [&] { return !line.StatusCarrier(); }));
+  ExpectLatchedAsAsked(line, "the far end gone");
+  EXPECT_TRUE(line.StatusCts()) << "bytes for a gone caller go nowhere, at once";
+}
+
+// Bytes sent into the room keep the flush and chunk rules: the first byte waits for
+// company and lets the line rest, the byte that fills a chunk wakes the next entry.
+TEST(FdLine, BytesSentIntoTheRoomKeepTheChunkRule) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  line.Send('a');
+  Enter(line);
+  EXPECT_FALSE(line.PumpDue());
+  for (std::size_t i = 1; i < FdLine::kReadChunk - 1; ++i) line.Send('a');
+  EXPECT_FALSE(line.PumpDue()) << "one byte short of a chunk";
+  line.Send('b');
+  Enter(line);
+  EXPECT_EQ(line.pending_output(), 0u);
+  EXPECT_EQ(ReadFor(s.far(), FdLine::kReadChunk), std::string(FdLine::kReadChunk - 1, 'a') + "b");
+}
+
+TEST(FdLine, BytesSentOnAFilteredLineGoThroughItsFilters) {
+  SocketPair s;
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  filters.push_back(std::make_unique<TelnetFilter>());
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed, std::move(filters));
+  ReadFor(s.far(), 6);
+  for (char c : std::string("a\xFF\xFF")) line.Send(static_cast<std::uint8_t>(c));
+  line.Flush();
+  EXPECT_EQ(ReadFor(s.far(), 5), "a\xFF\xFF\xFF\xFF");
+}
+
 TEST(FdLine, TelnetLineGreetsAnswersAndFiltersBothWays) {
   SocketPair s;
   std::vector<std::unique_ptr<LineFilter>> filters;

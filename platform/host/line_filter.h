@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/host_line.h"
+
 namespace host {
 
 class LineFilter {
@@ -18,6 +20,10 @@ class LineFilter {
   virtual void ToWire(std::string_view in, std::string& out) = 0;
   // What the filter sends once when the line opens.
   virtual void Greeting(std::string&) {}
+  // The far end's window size, where the protocol has a way to ask (HostLine's calls of
+  // the same names); the request's bytes are appended to `to_wire`.
+  virtual void AskWindowSize(std::string&) {}
+  virtual pc::LineWindow Window() const { return {}; }
 };
 
 }  // namespace host

@@ -28,13 +28,16 @@ std::string Get(const std::map<std::string, std::string>& env, const std::string
   return it == env.end() ? std::string() : it->second;
 }
 
+std::unique_ptr<LineFilter> Utf8For(const LineSpec& spec) {
+  return std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
+                                                  : Utf8Filter::Keys::kAsPc);
+}
+
 // From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
 std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
   std::vector<std::unique_ptr<LineFilter>> filters;
   // On a telnet line the keys are the telnet filter's to fold, once.
-  if (spec.utf8)
-    filters.push_back(std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
-                                                               : Utf8Filter::Keys::kAsPc));
+  if (spec.utf8) filters.push_back(Utf8For(spec));
   if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
   return filters;
 }
@@ -44,9 +47,26 @@ std::unique_ptr<FdLine> Descriptors(int in_fd, int out_fd, const LineSpec& spec)
   return std::make_unique<FdLine>(in_fd, out_fd, FdLine::Ownership::kBorrowed, Filters(spec));
 }
 
+// DOORKIT_DROPFILE_CHARSET: the character set of a caller on a drop file's handle, as the
+// line flag it gives (none for cp437, the door's own).
+constexpr const char* kDropCharset = "DOORKIT_DROPFILE_CHARSET";
+
+std::string DropLineFlag(const std::map<std::string, std::string>& env) {
+  const std::string value = Get(env, kDropCharset);
+  if (value.empty() || value == "cp437") return std::string();
+  std::string error;
+  // utf8, and auto where the line takes that flag.
+  if ((value == "utf8" || value == "auto") && ParseLineSpec("none," + value, error))
+    return "," + value;
+  const bool takes_auto = ParseLineSpec("none,auto", error).has_value();
+  Refuse(kDropCharset, std::string("expected cp437, utf8") + (takes_auto ? " or auto" : "") +
+                           ", not \"" + value + "\"");
+}
+
 class Lines : public LineSetup {
  public:
-  explicit Lines(pc::Machine& machine) : machine_(machine) {}
+  Lines(pc::Machine& machine, std::string drop_line_flag)
+      : machine_(machine), drop_line_flag_(std::move(drop_line_flag)) {}
   ~Lines() override {
     for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
       if (lines_[com - 1]) machine_.serial.AttachLine(com, nullptr);
@@ -96,6 +116,7 @@ class Lines : public LineSetup {
 
  private:
   pc::Machine& machine_;
+  std::string drop_line_flag_;
   std::array<std::unique_ptr<FdLine>, pc::SerialHardware::kComPorts> lines_;
 };
 
@@ -106,9 +127,11 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
     case LineSpec::Form::kNone:
       return nullptr;
     case LineSpec::Form::kStdio:
-      return Descriptors(STDIN_FILENO, STDOUT_FILENO, spec);
+      line = Descriptors(STDIN_FILENO, STDOUT_FILENO, spec);
+      break;
     case LineSpec::Form::kFd:
-      return Descriptors(spec.fd, spec.fd, spec);
+      line = Descriptors(spec.fd, spec.fd, spec);
+      break;
     case LineSpec::Form::kTcp:
       line = ConnectTcp(spec.host, spec.port, Filters(spec), error);
       break;
@@ -118,13 +141,15 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
   }
   // A server or device that is not there cannot carry this call.
   if (!line) Refuse(name, error);
+  if (spec.auto_utf8) line->SetStandbyUtf8(Utf8For(spec));
   return line;
 }
 
 std::string Lines::AttachHandle(int com, int handle, bool telnet) {
   std::string error;
-  auto spec = ParseLineSpec("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
-  if (!spec) return error;
+  auto spec = ParseLineSpec(
+      "fd:" + std::to_string(handle) + (telnet ? ",telnet" : "") + drop_line_flag_, error);
+  if (!spec || !IsLineDescriptor(handle, error)) return error;
   Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
   return std::string();
 }
@@ -154,8 +179,10 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
     specs[com - 1] = *spec;
   }
 
+  std::string drop_line_flag = DropLineFlag(env);
+
   machine.serial.SetFossilResident(fossil != "0");
-  auto lines = std::make_unique<Lines>(machine);
+  auto lines = std::make_unique<Lines>(machine, std::move(drop_line_flag));
   for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
     std::string name = "DOORKIT_COM" + std::to_string(com);
     if (auto line = Connect(name, specs[com - 1])) lines->Attach(com, std::move(line));

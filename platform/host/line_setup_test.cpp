@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include "platform/dos/program_exit.h"
 #include "platform/host/line_spec.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/line_test_util.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace host {
 namespace {
@@ -102,6 +105,7 @@ TEST(SetUpLines, AMalformedValueEndsTheProgramWithOneLineNamingTheVariable) {
       {{{"DOORKIT_COM3", "tcp:nohost"}}, "DOORKIT_COM3: expected tcp:HOST:PORT"},
       {{{"DOORKIT_FOSSIL", "yes"}}, "DOORKIT_FOSSIL: expected 1 or 0"},
       {{{"DOORKIT_COM1", "none"}, {"DOORKIT_COM8", "serial"}}, "DOORKIT_COM8: "},
+      {{{"DOORKIT_DROPFILE_CHARSET", "latin1"}}, "DOORKIT_DROPFILE_CHARSET: expected cp437, utf8"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -188,6 +192,28 @@ TEST(SetUpLines, ADropFilesHandleIsAttachedWithTelnetOrRaw) {
   EXPECT_EQ(ReadFor(raw.far(), 1, 100), "");
 }
 
+// DOORKIT_DROPFILE_CHARSET=utf8: the caller on the handle has a terminal of today.
+TEST(SetUpLines, ADropFilesHandleTakesTheCharacterSetSetting) {
+  struct Case {
+    const char* charset;
+    std::string wire;  // what the caller receives for the door's C4h (a line of the box set)
+  };
+  for (const Case& c : {Case{"", "\xC4"}, Case{"cp437", "\xC4"}, Case{"utf8", "\xE2\x94\x80"}}) {
+    SCOPED_TRACE(c.charset);
+    SocketPair s;
+    Rig rig;
+    auto lines = SetUpLines(rig.machine, {{"DOORKIT_DROPFILE_CHARSET", c.charset}});
+    ASSERT_EQ(lines->AttachHandle(1, s.door(), false), "");
+    pc::HostLine& line = rig.machine.serial.line(1);
+    line.Transmit(0xC4);
+    line.Flush();
+    EXPECT_EQ(ReadFor(s.far(), c.wire.size()), c.wire);
+    // The caller's UTF-8 comes in as the PC's byte.
+    WriteAll(s.far(), std::string(c.charset) == "utf8" ? "\xC3\xBC" : "\x81");
+    EXPECT_EQ(Drain(line, 1), "\x81");
+  }
+}
+
 TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
   Rig rig;
   auto lines = SetUpLines(rig.machine, {});
@@ -197,6 +223,33 @@ TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
   close(fds[1]);
   EXPECT_EQ(lines->AttachHandle(1, fds[0], true),
             "descriptor " + std::to_string(fds[0]) + " is not open");
+  EXPECT_TRUE(lines->PollDescriptors().empty());
+  EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
+}
+
+TEST(SetUpLines, ADropFilesHandleOnSomethingThatIsNoLineIsRefusedByWhatItIs) {
+  Rig rig;
+  auto lines = SetUpLines(rig.machine, {});
+  dos::testing::TempDir dir;
+  const std::string plain = dir / "plain";
+  std::FILE* f = std::fopen(plain.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Case {
+    int fd;
+    const char* what;
+  };
+  const int file = open(plain.c_str(), O_RDONLY);
+  const int directory = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int null = open("/dev/null", O_RDWR);
+  for (const Case& c : {Case{file, "a regular file"}, Case{directory, "a directory"},
+                        Case{null, "a character device"}}) {
+    ASSERT_GE(c.fd, 0);
+    EXPECT_EQ(lines->AttachHandle(1, c.fd, false), "descriptor " + std::to_string(c.fd) + " is " +
+                                                       c.what +
+                                                       ", not a socket, a terminal or a pipe");
+    close(c.fd);
+  }
   EXPECT_TRUE(lines->PollDescriptors().empty());
   EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
 }

@@ -36,16 +36,21 @@ bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
     if (more) flags = flags.substr(comma + 1);
     bool* flag_set = flag == "telnet" ? &spec.telnet
                      : flag == "utf8" ? &spec.utf8
+                     : flag == "auto" ? &spec.auto_utf8
                      : flag == "raw"  ? &raw
                                       : nullptr;
     if (!flag_set) {
-      error = "unknown flag \"" + std::string(flag) + "\" (telnet, utf8 or raw)";
+      error = "unknown flag \"" + std::string(flag) + "\" (telnet, utf8, auto or raw)";
       return false;
     }
     if (!SetFlag(*flag_set, flag, error)) return false;
   }
-  if (raw && (spec.telnet || spec.utf8)) {
-    error = "raw cannot go with telnet or utf8";
+  if (raw && (spec.telnet || spec.utf8 || spec.auto_utf8)) {
+    error = "raw cannot go with telnet, utf8 or auto";
+    return false;
+  }
+  if (spec.utf8 && spec.auto_utf8) {
+    error = "auto cannot go with utf8: auto chooses it";
     return false;
   }
   return true;
@@ -118,6 +123,22 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
     return std::nullopt;
   }
   return spec;
+}
+
+bool IsLineDescriptor(int fd, std::string& error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    error = "descriptor " + std::to_string(fd) + " is not open";
+    return false;
+  }
+  if (S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || isatty(fd)) return true;
+  const char* what = S_ISREG(st.st_mode)   ? "a regular file"
+                     : S_ISDIR(st.st_mode) ? "a directory"
+                     : S_ISCHR(st.st_mode) ? "a character device"
+                                           : "a file";
+  error =
+      "descriptor " + std::to_string(fd) + " is " + what + ", not a socket, a terminal or a pipe";
+  return false;
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The form of one DOORKIT_COMn value: none, stdio, fd:N, tcp:HOST:PORT or a terminal
-// device path, with the ,telnet / ,utf8 / ,raw flags.
+// device path, with the ,telnet / ,utf8 / ,auto / ,raw flags.
 #pragma once
 
 #include <optional>
@@ -17,10 +17,15 @@ struct LineSpec {
   std::string path;
   bool telnet = false;
   bool utf8 = false;
+  bool auto_utf8 = false;  // ,auto: utf8 when the caller's terminal shows UTF-8
 };
 
 // Parses a value; on a malformed one returns nothing and says what is wrong in `error`.
 // An fd:N must name an open descriptor, and a path outside /dev/ must name a terminal.
 std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error);
+
+// A handle a board passes for the caller's connection is a socket, a terminal or a pipe;
+// anything else is refused by what it is (`error` says so).
+bool IsLineDescriptor(int fd, std::string& error);
 
 }  // namespace host

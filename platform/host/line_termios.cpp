@@ -55,11 +55,13 @@ std::unique_ptr<TermiosLine> TermiosLine::Open(const std::string& path,
 TermiosLine::TermiosLine(int fd, Ownership ownership,
                          std::vector<std::unique_ptr<LineFilter>> filters)
     : FdLine(fd, fd, ownership, std::move(filters)), fd_(fd) {
+  AskStatusLines();
   SetRaw();
 }
 
 TermiosLine::TermiosLine(int in_fd, int out_fd, std::vector<std::unique_ptr<LineFilter>> filters)
     : FdLine(in_fd, out_fd, Ownership::kBorrowed, std::move(filters)), fd_(in_fd) {
+  AskStatusLines();
   restore_ = tcgetattr(fd_, &saved_) == 0;
   SetRaw();
 }

@@ -7,7 +7,12 @@ namespace host {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
 void KeepStandardDescriptorsOpen();
-// Whether `fd` is one of those: for the door it is still a descriptor it was not given.
+// Notes every descriptor the process was started with, before it opens one of its own: a
+// handle the board names (a drop file's, fd:N) must be one of them, not a pipe or socket
+// the door made for itself under a number the board left free.
+void NoteInheritedDescriptors();
+// Whether `fd` is one the door was not given: one of 0..2 opened on /dev/null, or, once
+// the inherited ones are noted, any descriptor that was not open when they were.
 bool ClosedAtStart(int fd);
 
 }  // namespace host

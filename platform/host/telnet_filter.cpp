@@ -34,6 +34,10 @@ void TelnetFilter::Greeting(std::string& to_wire) {
 // A reply goes out only when the state changes, so an answer to our own request (or a
 // peer that repeats itself) is not answered again.
 void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire) {
+  if (option == TelnetNaws::kOption && naws_.Negotiate(verb, to_wire)) {
+    remote_[option] = verb == kWill;
+    return;
+  }
   switch (verb) {
     case kDo:
       if (local_[option]) return;
@@ -99,6 +103,7 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
         } else if (b == kSb) {
           state_ = State::kSub;
           sub_length_ = 0;
+          naws_.SubBegin();
         } else {
           state_ = State::kData;  // NOP, GA, AYT, BRK, IP, ...: stripped
         }
@@ -112,14 +117,19 @@ void TelnetFilter::FromWire(std::string_view in, std::string& to_door, std::stri
           Data(b, to_door);
         else if (b == kIac)
           state_ = State::kSubIac;
+        else
+          naws_.SubByte(b);
         continue;
       case State::kSubIac:
-        if (b == kSe)
+        if (b == kSe) {
           state_ = State::kData;
-        else if (SubnegotiationTooLong())
+          naws_.SubEnd();
+        } else if (SubnegotiationTooLong()) {
           Data(b, to_door);
-        else
+        } else {
+          if (b == kIac) naws_.SubByte(b);  // IAC IAC: a 255 inside
           state_ = State::kSub;
+        }
         continue;
     }
   }

@@ -5,7 +5,8 @@
 // caller's keys as a PC terminal sent them (CR NUL and CR LF are CR, DEL is Backspace:
 // CallerKeys), and doubles 255 in the door's output. A subnegotiation that runs past
 // kMaxSubnegotiation bytes without its IAC SE is given up: what follows is input again, so
-// a peer that never closes one cannot swallow the caller's keys.
+// a peer that never closes one cannot swallow the caller's keys. The window size is
+// TelnetNaws's.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "platform/host/caller_keys.h"
 #include "platform/host/line_filter.h"
+#include "platform/host/telnet_naws.h"
 
 namespace host {
 
@@ -32,6 +34,9 @@ class TelnetFilter : public LineFilter {
   void Greeting(std::string& to_wire) override;
   void FromWire(std::string_view in, std::string& to_door, std::string& to_wire) override;
   void ToWire(std::string_view in, std::string& out) override;
+  // The window size (NAWS) is asked for only when the door wants it.
+  void AskWindowSize(std::string& to_wire) override { naws_.Ask(to_wire); }
+  pc::LineWindow Window() const override { return naws_.Window(); }
 
   // Whether an option is on at this end (we WILL) and at the peer's (it WILL).
   bool local_option(std::uint8_t option) const { return local_[option]; }
@@ -47,6 +52,7 @@ class TelnetFilter : public LineFilter {
 
   State state_ = State::kData;
   CallerKeys keys_;
+  TelnetNaws naws_;
   std::uint8_t verb_ = 0;
   std::size_t sub_length_ = 0;  // bytes of the open subnegotiation so far
   std::array<bool, 256> local_{};

@@ -42,6 +42,13 @@ bool BiosKeyboard::TakeExtendedKey(std::uint8_t scan) {
   return false;
 }
 
+std::optional<std::uint8_t> BiosKeyboard::PeekExtendedScan() {
+  if (pending_scan_) return std::nullopt;
+  PullSource();
+  if (buffer_.empty() || buffer_.front().ch != 0) return std::nullopt;
+  return buffer_.front().scan;
+}
+
 std::uint8_t BiosKeyboard::ReadKey() {
   if (pending_scan_) {
     std::uint8_t scan = *pending_scan_;

@@ -38,6 +38,9 @@ class BiosKeyboard {
   // Takes the first waiting extended key with this scan code out of the buffer, wherever
   // it stands; false when none waits.
   bool TakeExtendedKey(std::uint8_t scan);
+  // The scan code of the key that would be read next, when it is an extended key; none when
+  // a plain key or no key is next, or an extended key is half read. Reads nothing.
+  std::optional<std::uint8_t> PeekExtendedScan();
   std::size_t buffered() const { return buffer_.size() + (pending_scan_ ? 1 : 0); }
 
   std::uint8_t flags() const { return flags_; }

@@ -1,5 +1,6 @@
 #include "platform/pc/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -116,8 +117,39 @@ void Console::Write(std::uint8_t ch) {
   }
 }
 
+namespace {
+
+// The bytes Write(ch) does not draw.
+bool Drawn(char c) {
+  return c != 13 && c != 10 && c != 8 && c != 7;
+}
+
+}  // namespace
+
+// A run of drawn characters goes into its row's cells at once, up to the window's edge,
+// where the cursor wraps as it does after one character.
 void Console::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<std::uint8_t>(c));
+  while (!text.empty()) {
+    std::size_t n = 0;
+    while (n < text.size() && Drawn(text[n])) ++n;
+    if (n == 0) {
+      Write(static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    int col = video_.cursor_col();
+    int row = video_.cursor_row();
+    std::size_t fit = col < x2_ ? static_cast<std::size_t>(x2_ - col + 1) : 1;
+    std::size_t k = std::min(n, fit);
+    video_.PutRun(col, row, text.substr(0, k), attr_);
+    if (k == fit) {
+      video_.SetCursor(x1_, row);
+      LineFeed();
+    } else {
+      video_.SetCursor(col + static_cast<int>(k), row);
+    }
+    text.remove_prefix(k);
+  }
 }
 
 void Console::WriteLine(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/testing/screen_text.h"
@@ -53,6 +54,43 @@ TEST_F(ConsoleScroll, NarrowWindowScrollsOnlyItsColumns) {
   EXPECT_EQ(Row(9), std::string(80, 'I'));
   EXPECT_EQ(console.WhereX(), 1);
   EXPECT_EQ(console.WhereY(), 4);
+}
+
+// A text written whole lands exactly where its characters written one by one do: cells,
+// colours, wrap at the window's edge, scrolling and the cursor, from anywhere in the
+// window (or from a cursor left outside it).
+TEST(ConsoleText, WrittenWholeAsCharacterByCharacter) {
+  struct Case {
+    const char* name;
+    int x1, y1, x2, y2;
+    int col, row;  // the cursor, on the screen
+    std::string text;
+  } cases[] = {
+      {"full width, wraps and scrolls", 1, 1, 80, 25, 70, 25, std::string(200, 'w') + "end"},
+      {"narrow window", 10, 5, 20, 8, 15, 7, "abcdefghij\rkl\nmnopqrstuvwxyz0123456789"},
+      {"controls among the run", 1, 3, 80, 25, 1, 3,
+       std::string("a\bb\x07c\x01\x1b\xff") + std::string(79, 'x') + "\n\ryz"},
+      {"cursor right of the window", 1, 1, 40, 25, 60, 2, "outside"},
+  };
+  for (const Case& c : cases) {
+    TextVideo whole_video, char_video;
+    BiosKeyboard keyboard;
+    Console whole{whole_video, keyboard}, by_char{char_video, keyboard};
+    for (Console* con : {&whole, &by_char}) {
+      con->Window(c.x1, c.y1, c.x2, c.y2);
+      con->SetTextAttr(0x1E);
+      con->video().SetCursor(c.col, c.row);
+    }
+    for (int i = 0; i < 3; ++i) {
+      whole.Write(c.text);
+      for (char ch : c.text) by_char.Write(static_cast<std::uint8_t>(ch));
+    }
+    EXPECT_TRUE(std::equal(whole_video.memory().begin(), whole_video.memory().end(),
+                           char_video.memory().begin()))
+        << c.name;
+    EXPECT_EQ(whole_video.cursor_col(), char_video.cursor_col()) << c.name;
+    EXPECT_EQ(whole_video.cursor_row(), char_video.cursor_row()) << c.name;
+  }
 }
 
 }  // namespace

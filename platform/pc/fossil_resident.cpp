@@ -62,9 +62,9 @@ LineFraming FossilResident::DecodeLineByte(std::uint8_t byte) {
 std::uint16_t FossilResident::StatusWord(HostLine& line) {
   std::uint8_t ah = 0;
   if (line.ByteWaiting()) ah |= kStatusDataReady;
-  if (line.ClearToSend()) ah |= kStatusRoomToSend | kStatusSendEmpty;
+  if (line.StatusCts()) ah |= kStatusRoomToSend | kStatusSendEmpty;
   std::uint8_t al = kStatusAlways;
-  if (line.Carrier()) al |= kStatusCarrier;
+  if (line.StatusCarrier()) al |= kStatusCarrier;
   return static_cast<std::uint16_t>(ah << 8 | al);
 }
 
@@ -86,19 +86,20 @@ void FossilResident::SetLine(HostLine& line, int port, Registers& regs) {
 void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   std::uint8_t byte = regs.al();
   line.PumpIfDue();
-  if (!line.ClearToSend() && !send_stalled_[port]) {
+  if (!line.StatusCts() && !send_stalled_[port]) {
     double start = clock_.MonotonicMs();
-    while (!line.ClearToSend() && line.Carrier() && clock_.MonotonicMs() - start < kSendWaitMs) {
+    while (!line.StatusCts() && line.StatusCarrier() &&
+           clock_.MonotonicMs() - start < kSendWaitMs) {
       Wait();
       line.PumpIfDue();
     }
   }
-  if (line.ClearToSend()) {
+  if (line.StatusCts()) {
     send_stalled_[port] = false;
-    line.Transmit(byte);
+    line.Send(byte);
     regs.ax = StatusWord(line);
   } else {
-    send_stalled_[port] = line.Carrier();
+    send_stalled_[port] = line.StatusCarrier();
     regs.ax = static_cast<std::uint16_t>(StatusWord(line) | (kStatusTimeout << 8));
   }
 }
@@ -106,7 +107,8 @@ void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
 void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
   line.PumpIfDue();
   double start = clock_.MonotonicMs();
-  while (!line.ByteWaiting() && line.Carrier() && clock_.MonotonicMs() - start < kReceiveWaitMs) {
+  while (!line.ByteWaiting() && line.StatusCarrier() &&
+         clock_.MonotonicMs() - start < kReceiveWaitMs) {
     Wait();
     line.PumpIfDue();
   }
@@ -148,9 +150,9 @@ void FossilResident::PurgeInput(HostLine& line, int, Registers&) {
 
 void FossilResident::SendNoWait(HostLine& line, int port, Registers& regs) {
   line.PumpIfDue();
-  if (line.ClearToSend()) {
+  if (line.StatusCts()) {
     send_stalled_[port] = false;
-    line.Transmit(regs.al());
+    line.Send(regs.al());
     regs.ax = 1;
   } else {
     regs.ax = 0;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -17,6 +18,15 @@ struct LineFraming {
   char parity = 'N';  // 'N', 'E', 'O', 'M' (mark) or 'S' (space)
   std::uint8_t stop_bits = 1;
   bool operator==(const LineFraming&) const = default;
+};
+
+// The caller's window size as the line's protocol reports it (telnet's window-size
+// option): known once the far end has answered the door's request.
+struct LineWindow {
+  enum class State { kNoWay, kUnasked, kAsked, kRefused, kKnown };
+  State state = State::kNoWay;  // kNoWay: the line has no protocol to ask with
+  int columns = 0;              // 0: the far end does not know
+  int rows = 0;
 };
 
 class HostLine {
@@ -65,6 +75,25 @@ class HostLine {
   // A byte for the caller. A byte the host cannot take is dropped (as a UART overruns).
   virtual void Transmit(std::uint8_t byte) = 0;
 
+  // The status lines as the devices read them at every register read or driver call. A
+  // line that latches them (LatchStatus) answers with a load; any other is asked.
+  static constexpr std::uint8_t kStatusCts = 0x01;
+  static constexpr std::uint8_t kStatusCarrier = 0x02;
+  static constexpr std::uint8_t kStatusRing = 0x04;
+  bool StatusCts() { return status_latched_ ? (status_ & kStatusCts) != 0 : ClearToSend(); }
+  bool StatusCarrier() { return status_latched_ ? (status_ & kStatusCarrier) != 0 : Carrier(); }
+  bool StatusRing() { return status_latched_ ? (status_ & kStatusRing) != 0 : Ring(); }
+  // Transmit as the devices send: into the line's own buffer while it has said how many
+  // bytes may go there with nothing else to do (OpenSendRoom), else through Transmit.
+  void Send(std::uint8_t byte) {
+    if (send_room_ != 0) {
+      --send_room_;
+      send_buffer_->push_back(static_cast<char>(byte));
+      return;
+    }
+    Transmit(byte);
+  }
+
   // Data terminal ready. Lowering it hangs the line up.
   virtual void SetDtr(bool on) = 0;
   virtual void ApplyFraming(const LineFraming&) {}
@@ -79,6 +108,16 @@ class HostLine {
   // Milliseconds until the line must be looked at though its descriptor says nothing
   // (modem lines have no readiness event); below 0: never.
   virtual double LookDueInMs() { return -1; }
+
+  // Asks the far end for its window size where the line's protocol has a way (once; a
+  // second call sends nothing). The answer, and every change the far end reports after
+  // it, shows in Window().
+  virtual void AskWindowSize() {}
+  virtual LineWindow Window() const { return {}; }
+  // The ,auto flag: the door asks the caller's terminal at its start, and turns the
+  // UTF-8 translation on when the terminal shows UTF-8.
+  virtual bool ProbesCharset() const { return false; }
+  virtual void TurnOnUtf8() {}
 
  protected:
   // The line has nothing to do for the next `entries` platform entries unless the host
@@ -96,12 +135,29 @@ class HostLine {
     RestFor(0);
     return rested;
   }
+  // The line tells its status lines whenever they change (kStatus* bits); from the first
+  // call on, a status read is a load. StopLatching goes back to asking the line.
+  void LatchStatus(std::uint8_t status) {
+    status_ = status;
+    status_latched_ = true;
+  }
+  void StopLatching() { status_latched_ = false; }
+  // The next `room` bytes sent may be appended to `buffer` and change nothing else the
+  // line keeps (its status lines, its flush and rest bookkeeping); 0 closes the room.
+  void OpenSendRoom(std::string* buffer, std::size_t room) {
+    send_buffer_ = buffer;
+    send_room_ = buffer ? room : 0;
+  }
 
  private:
   int rest_entries_ = 0;
   int rest_granted_ = 0;
   const std::atomic<unsigned>* wake_word_ = nullptr;
   unsigned wake_seen_ = 0;
+  bool status_latched_ = false;
+  std::uint8_t status_ = 0;
+  std::string* send_buffer_ = nullptr;
+  std::size_t send_room_ = 0;
 };
 
 // A port with nothing attached: no carrier, no data, no ring; output is dropped.

@@ -4,8 +4,8 @@
 
 namespace pc {
 
-void PortSpace::Map(std::uint16_t first, std::uint16_t count, PortDevice* device) {
-  ranges_.insert(ranges_.begin(), Range{first, count, device});
+void PortSpace::Map(std::uint16_t first, std::uint16_t count, PortDevice* device, EntryHook entry) {
+  ranges_.insert(ranges_.begin(), Range{first, count, device, entry});
   Remapped();
 }
 

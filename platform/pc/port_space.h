@@ -25,8 +25,10 @@ class PortSpace {
   // What an unclaimed address reads as (an open ISA bus).
   static constexpr std::uint8_t kOpenBus = 0xFF;
 
-  // Claims `count` ports from `first`; a later claim overlapping an earlier one wins.
-  void Map(std::uint16_t first, std::uint16_t count, PortDevice* device);
+  // Claims `count` ports from `first`; a later claim overlapping an earlier one wins. An
+  // access to the range runs `entry` as its platform entry in place of the access hook
+  // (a device whose entry concerns itself alone).
+  void Map(std::uint16_t first, std::uint16_t count, PortDevice* device, EntryHook entry = {});
   void Unmap(PortDevice* device);
   // Runs at every access, before it (the platform entry).
   void SetAccessHook(EntryHook hook) { hook_ = hook; }
@@ -37,17 +39,17 @@ class PortSpace {
   }
 
   std::uint8_t In(std::uint16_t port) {
-    hook_();
     const Range* r = Find(port);
+    Enter(r);
     std::uint8_t value =
         r ? r->device->Read(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
     if (trace_) trace_('i', port, value);
     return value;
   }
   void Out(std::uint16_t port, std::uint8_t value) {
-    hook_();
-    if (const Range* r = Find(port))
-      r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
+    const Range* r = Find(port);
+    Enter(r);
+    if (r) r->device->Write(static_cast<std::uint16_t>(port - r->first), value);
     if (trace_) trace_('o', port, value);
   }
   std::uint8_t Peek(std::uint16_t port) const;
@@ -57,7 +59,16 @@ class PortSpace {
     std::uint16_t first;
     std::uint16_t count;
     PortDevice* device;
+    EntryHook entry;
   };
+  // The entry runs before the access; it never maps or unmaps, so `r` stays valid.
+  void Enter(const Range* r) const {
+    if (r && r->entry.run) {
+      r->entry();
+    } else {
+      hook_();
+    }
+  }
   const Range* Find(std::uint16_t port) const {
     if (last_ && static_cast<std::uint16_t>(port - last_->first) < last_->count) return last_;
     return Search(port);

@@ -6,6 +6,11 @@ void SerialHardware::ServiceEntry(void* self) {
   static_cast<SerialHardware*>(self)->Service();
 }
 
+void SerialHardware::PortEntry(void* port_entry) {
+  auto* e = static_cast<PortEntryContext*>(port_entry);
+  e->hardware->ServicePort(e->index);
+}
+
 // STI takes the interrupts held back while they were off. The lines were pumped at the
 // last port access and are again at the next one; STI itself need not look at the host.
 void SerialHardware::HeldInterruptsEntry(void* self) {
@@ -19,9 +24,10 @@ SerialHardware::SerialHardware(dos::Clock& clock, PortSpace& ports, Pic8259& pic
   lines_.fill(&nothing_);
   for (int i = 0; i < kComPorts; ++i) {
     Uart8250& u = uarts_[i];
+    port_entries_[i] = {this, i};
     u.SetInterruptOutput([this, i](bool) { RouteIrq(places_[i].irq); });
     PresetAsBoardLeftIt(u);
-    ports_.Map(places_[i].base, Uart8250::kPortCount, &u);
+    ports_.Map(places_[i].base, Uart8250::kPortCount, &u, PortHook(i));
   }
   ports_.SetAccessHook({&ServiceEntry, this});
   cpu_.SetEnableHook({&HeldInterruptsEntry, this});
@@ -64,7 +70,7 @@ void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
   int old_irq = places_[com - 1].irq;
   places_[com - 1] = {base, irq};
   ports_.Unmap(&u);
-  ports_.Map(base, Uart8250::kPortCount, &u);
+  ports_.Map(base, Uart8250::kPortCount, &u, PortHook(com - 1));
   RouteIrq(old_irq);
   RouteIrq(irq);
 }

@@ -51,7 +51,8 @@ class SerialHardware {
   SerialHardware(const SerialHardware&) = delete;
   SerialHardware& operator=(const SerialHardware&) = delete;
 
-  // A platform entry: host bytes move, pending interrupts run. At every port access.
+  // A platform entry: host bytes move, pending interrupts run. At every port access but
+  // those to a UART, whose entry moves its own line's bytes only.
   void Service() {
     if (delivering_) return;
     PumpLines();
@@ -87,7 +88,22 @@ class SerialHardware {
 
  private:
   static void ServiceEntry(void* self);
+  static void PortEntry(void* port_entry);
   static void HeldInterruptsEntry(void* self);
+  // An access to COM n's card: the entry pumps that port's line alone.
+  struct PortEntryContext {
+    SerialHardware* hardware;
+    int index;
+  };
+  void ServicePort(int i) {
+    if (delivering_) return;
+    if (lines_[i]->PumpDue()) {
+      lines_[i]->Pump();
+      uarts_[i].Pump();
+    }
+    if (cpu_.interrupts_enabled() && pic_.Pending() != pic::kNoIrq) DeliverInterrupts();
+  }
+  pc::EntryHook PortHook(int i) { return {&PortEntry, &port_entries_[i]}; }
   void PresetAsBoardLeftIt(Uart8250& uart);
   void RouteIrq(int irq);
   void PumpLines() {
@@ -112,6 +128,7 @@ class SerialHardware {
   NullLine nothing_;
   std::array<HostLine*, kComPorts> lines_;
   std::array<int, kComPorts> attached_{};  // the ports with a line, for the pump
+  std::array<PortEntryContext, kComPorts> port_entries_{};
   int attached_count_ = 0;
   FossilResident fossil_;
   HandleAttacher handle_attacher_;

@@ -144,6 +144,33 @@ TEST(SerialHardware, PlacedCardAnswersAtItsNewAddressAndIrq) {
   EXPECT_EQ(r.hw.pic().requests() & 0x10, 0);
 }
 
+// An access to a card is that card's platform entry: its own line moves, the others
+// wait for theirs; any other port's access moves every line.
+TEST(SerialHardware, AnAccessToACardPumpsThatCardsLineAlone) {
+  dos::FakeClock clock;
+  Machine machine{clock};
+  SerialHardware& hw = machine.serial;
+  MemoryLine com1, com2;
+  int pumps1 = 0, pumps2 = 0;
+  com1.SetPumpHook([&] { ++pumps1; });
+  com2.SetPumpHook([&] { ++pumps2; });
+  hw.AttachLine(1, &com1);
+  hw.AttachLine(2, &com2);
+  hw.PlaceUart(2, 0x2E8, 3);  // a card moved still answers for its own line
+  struct Case {
+    std::uint16_t port;
+    int com1, com2;
+  } cases[] = {{kCom1 + 5, 1, 0}, {0x2E8 + 6, 0, 1}, {0x21, 1, 1}, {0x300, 1, 1}};
+  for (const Case& c : cases) {
+    pumps1 = pumps2 = 0;
+    hw.ports().In(c.port);
+    EXPECT_EQ(pumps1, c.com1) << std::hex << c.port;
+    EXPECT_EQ(pumps2, c.com2) << std::hex << c.port;
+  }
+  hw.AttachLine(2, nullptr);
+  hw.AttachLine(1, nullptr);
+}
+
 TEST(SerialHardware, FossilAnswersOnlyWhileResident) {
   dos::FakeClock clock;
   Machine machine{clock};

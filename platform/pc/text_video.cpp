@@ -1,5 +1,7 @@
 #include "platform/pc/text_video.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void TextVideo::Reset(int rows, bool monochrome) {
@@ -43,6 +45,17 @@ void TextVideo::Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
   std::size_t at = ((row - 1) * kColumns + (col - 1)) * 2;
   mem_[at] = ch;
   mem_[at + 1] = attr;
+  ++generation_;
+}
+
+void TextVideo::PutRun(int col, int row, std::string_view chars, std::uint8_t attr) {
+  if (col < 1 || col > kColumns || row < 1 || row > kMaxRows) return;
+  std::size_t n = std::min<std::size_t>(chars.size(), static_cast<std::size_t>(kColumns - col + 1));
+  std::uint8_t* cell = &mem_[((row - 1) * kColumns + (col - 1)) * 2];
+  for (std::size_t i = 0; i < n; ++i, cell += 2) {
+    cell[0] = static_cast<std::uint8_t>(chars[i]);
+    cell[1] = attr;
+  }
   ++generation_;
 }
 

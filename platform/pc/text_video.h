@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace pc {
 
@@ -40,6 +41,9 @@ class TextVideo {
   std::uint8_t Char(int col, int row) const;
   std::uint8_t Attr(int col, int row) const;
   void Put(int col, int row, std::uint8_t ch, std::uint8_t attr);
+  // The characters in consecutive cells of one row from `col`, all in `attr`; the cells
+  // past the screen's edge are not written.
+  void PutRun(int col, int row, std::string_view chars, std::uint8_t attr);
 
   // Video memory as the door addresses it: byte offsets from the segment start.
   std::uint8_t Peek(std::size_t offset) const { return offset < kBytes ? mem_[offset] : 0; }

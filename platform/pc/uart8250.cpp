@@ -54,15 +54,15 @@ LineFraming Uart8250::Framing() const {
 std::uint8_t Uart8250::LineStatus() const {
   std::uint8_t lsr = 0;
   if (rbr_full_) lsr |= kLsrDataReady;
-  if (line_->ClearToSend()) lsr |= kLsrTransmitterEmpty | kLsrTransmitterIdle;
+  if (line_->StatusCts()) lsr |= kLsrTransmitterEmpty | kLsrTransmitterIdle;
   return lsr;
 }
 
 std::uint8_t Uart8250::ModemStatusLines() const {
   std::uint8_t msr = 0;
-  if (line_->ClearToSend()) msr |= kMsrCts;
-  if (line_->Carrier()) msr |= kMsrDcd | kMsrDsr;
-  if (line_->Ring()) msr |= kMsrRi;
+  if (line_->StatusCts()) msr |= kMsrCts;
+  if (line_->StatusCarrier()) msr |= kMsrDcd | kMsrDsr;
+  if (line_->StatusRing()) msr |= kMsrRi;
   return msr;
 }
 
@@ -133,7 +133,7 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
         dll_ = value;
         return;
       }
-      line_->Transmit(value);
+      line_->Send(value);
       // Sent at once: empty again. The interrupt line moves only when that is news.
       if ((ier_ & kIerTransmitterEmpty) && !thre_pending_) {
         thre_pending_ = true;

@@ -3,6 +3,11 @@
 namespace pc {
 
 void MemoryLine::Feed(std::string_view bytes) {
+  std::string to_door;
+  if (filter_) {
+    filter_->FromWire(bytes, to_door, wire_);
+    bytes = to_door;
+  }
   for (char c : bytes) incoming_.push_back(static_cast<std::uint8_t>(c));
 }
 
@@ -29,6 +34,7 @@ std::uint8_t MemoryLine::TakeByte() {
 }
 
 void MemoryLine::Transmit(std::uint8_t byte) {
+  if (filter_) return filter_->ToWire(std::string_view(reinterpret_cast<char*>(&byte), 1), wire_);
   wire_.push_back(static_cast<char>(byte));
 }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/line_filter.h"
 #include "platform/pc/host_line.h"
 
 namespace pc {
@@ -29,6 +31,12 @@ class MemoryLine : public HostLine {
   // Whether lowering DTR drops the carrier, as a modem hangs up (default), or not, as a
   // modem set to ignore DTR.
   void SetCarrierDropsWithDtr(bool drops) { carrier_drops_with_dtr_ = drops; }
+
+  // A filter between the far end and the door (the telnet protocol, say), as a host line
+  // has one: what is fed passes through it, its replies and the door's bytes reach the
+  // wire through it.
+  void SetFilter(std::unique_ptr<host::LineFilter> filter) { filter_ = std::move(filter); }
+  host::LineFilter* filter() { return filter_.get(); }
 
   // Runs at every Pump: lets a test change the far end at a moment of (fake) time.
   void SetPumpHook(std::function<void()> hook) { pump_hook_ = std::move(hook); }
@@ -53,6 +61,10 @@ class MemoryLine : public HostLine {
   void Transmit(std::uint8_t byte) override;
   void SetDtr(bool on) override;
   void ApplyFraming(const LineFraming& framing) override { framings_.push_back(framing); }
+  void AskWindowSize() override {
+    if (filter_) filter_->AskWindowSize(wire_);
+  }
+  LineWindow Window() const override { return filter_ ? filter_->Window() : LineWindow{}; }
 
  private:
   std::deque<std::uint8_t> incoming_;
@@ -67,6 +79,7 @@ class MemoryLine : public HostLine {
   std::uint64_t carrier_queries_ = 0;
   std::vector<LineFraming> framings_;
   std::function<void()> pump_hook_;
+  std::unique_ptr<host::LineFilter> filter_;
 };
 
 }  // namespace pc

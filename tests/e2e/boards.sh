@@ -193,6 +193,26 @@ $check caller "$work/inetd.raw" "$sysop" "inetd works" full || fail "inetd: the 
 [ "$(node_name 1)" = "Inetd Guest" ] || fail "inetd: NODE.1 names $(node_name 1)"
 [ -e "$work/inetd/doorkit-telnet.log" ] && [ ! -s "$work/inetd/doorkit-telnet.log" ] ||
   fail "inetd: the log holds '$(cat "$work/inetd/doorkit-telnet.log" 2> /dev/null)'"
+# Every node taken: inetd gives no address, and the log names none.
+for n in 1 2; do
+  flock "$work/inetd/node$n.lock" sleep 20 &
+  pids+=($!)
+done
+sleep 0.3
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+env KORVEX="$board" DOORKIT_DOOR="$pager" DOORKIT_NODES=2 DOORKIT_CALLS="$work/inetd" \
+  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \
+  "EXEC:$root/contrib/systemd/doorkit-telnet-node,nofork" &
+inetd_pid=$!
+pids+=($inetd_pid)
+for _ in $(seq 200); do
+  grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp && break
+  sleep 0.05
+done
+timeout 20 socat -u "TCP:127.0.0.1:$port" - > "$work/inetd-busy.raw" || fail "inetd: the busy call"
+wait "$inetd_pid" || true
+[ "$(cat "$work/inetd/doorkit-telnet.log")" = "doorkit-telnet-node: all 2 nodes are busy; a call turned away" ] ||
+  fail "inetd busy: the log holds '$(cat "$work/inetd/doorkit-telnet.log")'"
 
 # 5. Bad drop files, with no terminal and standard input closed.
 snapshot() { (cd "$work" && find board drops -type f -print0 | sort -z | xargs -0 sha1sum); }

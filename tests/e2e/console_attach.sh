@@ -7,7 +7,7 @@
 #    the door drops it while it pages. The sysop sees the reason as the caller types it,
 #    then the animation, and hears its tones as bells; when the door ends each console
 #    says so and gives its terminal back as it was.
-# 2. The detach key, a signal and a terminal too small; then F1 from a console opens the
+# 2. The detach key, a signal and a terminal one row short; then F1 from a console opens the
 #    line chat, which runs both ways between the pane and the caller; Alt-H from the pane
 #    hangs the caller up.
 # 3. As root: another user gets nothing of the screen, neither through the socket's mode
@@ -180,7 +180,7 @@ attach_in first
 wait_shows first "NODEBELL PAGER"
 
 # Every way out of a console gives its terminal back: the detach key, a signal. A
-# terminal too small for the screen says so, and shows the screen once it is larger.
+# terminal too small for the screen shows the part around the cursor, then all of it.
 attach_in second
 wait_shows second "NODEBELL PAGER"
 t send-keys -t second C-]
@@ -193,8 +193,8 @@ wait_shows third "doorkit attach: ended by a signal; node 1 goes on"
 restored third
 t resize-window -t third -x 80 -y 24
 attach_in third
-wait_shows third "node 1: the screen needs 80x25, this terminal is 80x24 (Ctrl-] detaches)"
-shows third "NODEBELL PAGER" && fail "a terminal too small showed the screen"
+wait_shows third "NODEBELL PAGER"  # a terminal one row short shows the rows around the cursor
+shows third "the screen needs" && fail "a terminal too small was refused"
 t resize-window -t third -x 80 -y 25
 wait_shows third "NODEBELL PAGER"
 t send-keys -t third C-]

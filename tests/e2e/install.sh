@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `make install` as a sysop runs it, in a fresh clone: DESTDIR and PREFIX take the two
 # programs (the door as sysop-pager, which shadows no Debian command), their manual pages
-# (each renders with man -l) and the sample board's text files, and nothing else; the
+# (each renders with man -l), the sample board's text files, the kit's library with its
+# public headers (door.h and what it includes), CMake package and doorkit.pc, the example
+# doors' sources and the licence, and nothing else; the
 # installed door runs from there, on a board the installed tool makes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +31,18 @@ share=usr/local/share/doorkit/sample-board
 expected=$(cat << EOF2
 usr/local/bin/doorkit
 usr/local/bin/sysop-pager
+usr/local/lib/libdoorkit.a
+usr/local/lib/cmake/DoorKit/DoorKitConfig.cmake
+usr/local/lib/cmake/DoorKit/DoorKitConfigVersion.cmake
+usr/local/lib/cmake/DoorKit/DoorKitTargets.cmake
+usr/local/lib/cmake/DoorKit/DoorKitTargets-relwithdebinfo.cmake
+usr/local/lib/pkgconfig/doorkit.pc
+usr/local/share/doc/doorkit/LICENSE
+usr/local/share/doc/doorkit/NOTICES
+usr/local/share/doc/doorkit-dev/LICENSE
+usr/local/share/doc/doorkit-dev/NOTICES
+$(cd "$src/examples" && find . -mindepth 2 -type f | sed 's|^\./|usr/local/share/doorkit/examples/|')
+$(python3 "$src/scripts/public-headers" "$src" | sed 's|^doorkit/||; s|^|usr/local/include/doorkit/|')
 usr/local/share/man/man1/doorkit.1
 usr/local/share/man/man1/sysop-pager.1
 usr/local/share/man/man5/doorkit-board.5

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `doorkit nodes` beside a real pager on the sample board: the list shows the node and a
 # live console socket (a plain listening Unix socket at DOORKIT_CONSOLE); with --follow the
-# paging line comes within a second of the door writing status 29, the idle line when it
-# ends, and SIGINT or SIGTERM end the tool cleanly.
+# pager line comes within a second of the door writing status 29, the idle line when it
+# ends, and SIGINT or SIGTERM end the tool cleanly. A door serving its own console: the
+# PAGING line, with the reason, within a second of the caller's Enter.
 set -euo pipefail
 BUILD=$(cd "$BUILD" && pwd)
 pager="$BUILD/pager/pager"
@@ -71,7 +72,7 @@ while time.monotonic() < deadline and (written is None or shown is None):
             written = now
     except FileNotFoundError:
         pass
-    if shown is None and "node 1: Ann Caller is paging\n" in open(out).read():
+    if shown is None and "node 1: Ann Caller is in the pager\n" in open(out).read():
         shown = now
     time.sleep(0.01)
 assert written is not None and shown is not None, (written, shown)
@@ -86,7 +87,7 @@ rc=0
 wait "$follow" || rc=$?
 [ "$rc" = 0 ] || fail "SIGINT: exit code $rc"
 [ "$(cat "$work/follow.out")" = "node 1: no status, console live
-node 1: Ann Caller is paging
+node 1: Ann Caller is in the pager
 node 1: Ann Caller is idle" ] || fail "follow output"
 [ "$("$doorkit" nodes --board "$board")" = "node 1: idle, Ann Caller, console live" ] || fail "list after"
 
@@ -98,6 +99,52 @@ kill -TERM "$follow"
 rc=0
 wait "$follow" || rc=$?
 [ "$rc" = 0 ] || fail "SIGTERM: exit code $rc"
+
+# A door with its own console: the page's moment from the console's page event.
+board2="$work/board2"
+"$doorkit" init "$board2" > /dev/null
+"$doorkit" build "$board2/board.toml" > /dev/null
+export DOORKIT_CONSOLE="$work/door%n.sock"
+"$doorkit" nodes --board "$board2" --follow > "$work/page.out" &
+follow=$!
+pids+=($follow)
+wait_for_line "$work/page.out" "node 1: no status, no console"
+mkfifo "$work/keys2"
+KORVEX="$board2" DOORKIT_LOCAL="keys:$work/keys2" DOORKIT_SOUND=none timeout 30 "$pager" 1 \
+  < /dev/null > /dev/null 2>&1 &
+door=$!
+pids+=($door)
+exec 3> "$work/keys2"
+wait_for_line "$work/page.out" "node 1: Ann Caller is in the pager"
+[ "$("$doorkit" nodes --board "$board2")" = "node 1: in the pager, Ann Caller, console live" ] ||
+  fail "list before the page: $("$doorkit" nodes --board "$board2")"
+printf 'need help' >&3
+sleep 0.5
+python3 - "$work/page.out" << 'PY' 3>> "$work/keys2" || fail "PAGING line"
+import os, sys, time
+out = sys.argv[1]
+os.write(3, b"\r")
+entered = time.monotonic()
+while time.monotonic() - entered < 5:
+    if 'node 1: Ann Caller is PAGING "need help"\n' in open(out).read():
+        break
+    time.sleep(0.01)
+shown = time.monotonic() - entered
+assert shown < 1.0, shown
+PY
+[ "$("$doorkit" nodes --board "$board2")" = 'node 1: PAGING "need help", Ann Caller, console live' ] ||
+  fail "list while paging: $("$doorkit" nodes --board "$board2")"
+printf 'q' >&3  # a plain key stops the page
+exec 3>&-
+wait "$door" || fail "pager ended with $?"
+wait_for_line "$work/page.out" "node 1: Ann Caller is idle"
+kill -INT "$follow"
+wait "$follow" || fail "follow ended with $?"
+[ "$(cat "$work/page.out")" = 'node 1: no status, no console
+node 1: Ann Caller is in the pager
+node 1: Ann Caller is PAGING "need help"
+node 1: Ann Caller is in the pager
+node 1: Ann Caller is idle' ] || fail "page follow output"
 
 # No board to look at: one line and exit code 1.
 rc=0

@@ -19,6 +19,11 @@ std::optional<int> NodeNumber(const std::string& s) {
 
 }  // namespace
 
+std::optional<std::string> NodeConsolePath(const std::string& pattern, int node,
+                                           std::string& error) {
+  return host::ExpandConsolePath(pattern, node, error);
+}
+
 std::optional<std::string> ConsolePattern(
     const std::string& board_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv) {
@@ -42,7 +47,7 @@ ConsoleTarget ResolveConsoleTarget(
   if (!pattern)
     throw BoardError(what + ": set DOORKIT_CONSOLE as the door has it, or give --board DIR");
   std::string error;
-  std::optional<std::string> path = host::ExpandConsolePath(*pattern, *node, error);
+  std::optional<std::string> path = NodeConsolePath(*pattern, *node, error);
   if (!path) throw BoardError("DOORKIT_CONSOLE: " + error);
   return {*path, what};
 }

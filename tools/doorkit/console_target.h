@@ -26,6 +26,12 @@ ConsoleTarget ResolveConsoleTarget(
     const std::string& node_or_path, const std::string& board_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv);
 
+// Node `node`'s socket by `pattern`, as the door fills it in; none with `error` set when the
+// door would refuse the pattern. `doorkit attach NODE` and `doorkit nodes` both find a
+// node's console here.
+std::optional<std::string> NodeConsolePath(const std::string& pattern, int node,
+                                           std::string& error);
+
 // The pattern a node's socket is found by, as above; none when nothing names one.
 std::optional<std::string> ConsolePattern(
     const std::string& board_dir,

@@ -4,6 +4,7 @@
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
 //   doorkit attach NODE|PATH   a running node's console on this terminal
 //   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
+//   doorkit dropfile [DIR] [--name ..]         a DOOR.SYS for trying a door by hand
 // --help and --version print on standard output; a command line it cannot take is one
 // line on standard error and exit code 2, a board it cannot build or show exit code 1.
 #include <CLI/CLI.hpp>
@@ -17,6 +18,7 @@
 #include "platform/dos/drive_map.h"
 #include "tools/doorkit/attach.h"
 #include "tools/doorkit/board_file.h"
+#include "tools/doorkit/local_drop_file.h"
 #include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
@@ -89,6 +91,22 @@ int main(int argc, char** argv) {
   nodes->add_option("--board", nodes_board, "the board directory (default: KORVEX)");
   nodes->add_flag("--follow", follow, "stay and print a line each time a node's status changes");
 
+  std::string drop_dir = ".";
+  doorkit::LocalCall call;
+  bool ascii = false;
+  CLI::App* dropfile = app.add_subcommand(
+      "dropfile", "write DIR/DOOR.SYS for trying a door by hand on a local node (no line)");
+  dropfile->add_option("DIR", drop_dir, "where to write DOOR.SYS (default: here)");
+  dropfile->add_option("--name", call.name, "the caller's name")->capture_default_str();
+  dropfile->add_option("--location", call.location, "where the caller calls from")
+      ->capture_default_str();
+  dropfile->add_option("--sysop", call.sysop, "the sysop's name")->capture_default_str();
+  dropfile->add_option("--node", call.node, "the node, 1..225")->capture_default_str();
+  dropfile->add_option("--minutes", call.minutes, "the caller's time left")->capture_default_str();
+  dropfile->add_option("--security", call.security, "the caller's level, 0..255")
+      ->capture_default_str();
+  dropfile->add_flag("--ascii", ascii, "a caller without ANSI graphics");
+
   app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
 
   try {
@@ -105,6 +123,10 @@ int main(int argc, char** argv) {
     if (*show) return Show(show_path, reveal);
     if (*attach) return doorkit::Attach(attach_target, attach_board);
     if (*nodes) doorkit::NodesCommand(DosFromEnvironment(), nodes_board, follow);
+    if (*dropfile) {
+      call.ansi = !ascii;
+      Report({doorkit::WriteLocalDoorSys(drop_dir, call)});
+    }
   } catch (const doorkit::BoardError& e) {
     std::cerr << "doorkit: " << e.what() << "\n";
     return 1;

@@ -1,6 +1,11 @@
 #include "tools/doorkit/nodes.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +16,12 @@
 #include "kit/core/board_config.h"
 #include "kit/core/node_status.h"
 #include "platform/dos/dos_file.h"
-#include "platform/host/console_path.h"
 #include "platform/host/console_probe.h"
+#include "platform/host/console_socket.h"
+#include "platform/host/console_stream.h"
 #include "text/cp437.h"
 #include "tools/doorkit/board_file.h"
+#include "tools/doorkit/console_target.h"
 
 namespace doorkit {
 namespace {
@@ -30,7 +37,7 @@ struct StatusWords {
 };
 using N = kit::NodeStatus;
 constexpr StatusWords kStatusWords[] = {
-    {N::kPagingSysop, "paging the sysop", "is paging"},
+    {N::kPagingSysop, "in the pager", "is in the pager"},
     {N::kInSysopChat, "in chat", "is in chat"},
     {N::kEndedNormally, "idle", "is idle"},
     {N::kCallClosed, "call closed", "'s call is closed"},
@@ -69,7 +76,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 // console.
 std::string ConsolePath(const std::string& pattern, int node) {
   std::string error;
-  return host::ExpandConsolePath(pattern, node, error).value_or(std::string());
+  return NodeConsolePath(pattern, node, error).value_or(std::string());
 }
 
 BoardNode NodeOf(const dos::Dos& dos, const std::string& config_path, int number,
@@ -154,8 +161,43 @@ ConsoleState ProbeConsole(const std::string& socket_path) {
   }
 }
 
-std::string ListLine(int node, const NodeState& state, ConsoleState console) {
+// The door tells a new viewer of a running page before it announces the screen's rows.
+ConsolePage ReadConsolePage(const std::string& socket_path) {
+  if (socket_path.empty()) return std::nullopt;
+  std::string error;
+  int fd = host::ConnectConsoleSocket(socket_path, error, false);
+  if (fd < 0) return std::nullopt;
+  host::ConsoleStream stream;
+  ConsolePage page;
+  std::string drawing;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (stream.rows() == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    for (std::string_view in(buf, static_cast<std::size_t>(n)); !in.empty() && !stream.rows();) {
+      in.remove_prefix(stream.Feed(in, drawing));
+      if (auto e = stream.TakePageEvent()) page = e->paging ? ConsolePage(e->reason) : std::nullopt;
+      drawing.clear();
+    }
+  }
+  close(fd);
+  return page;
+}
+
+std::string ListLine(int node, const NodeState& state, ConsoleState console,
+                     const ConsolePage& page) {
   std::string line = "node " + std::to_string(node) + ": ";
+  if (page) {
+    line += "PAGING \"" + *page + "\"";
+    if (state.kind == NodeState::Kind::kStatus && !state.caller.empty())
+      line += ", " + state.caller;
+    return line + ", " + ConsoleWords(console);
+  }
   switch (state.kind) {
     case NodeState::Kind::kNoFile:
       line += "no status";
@@ -172,9 +214,11 @@ std::string ListLine(int node, const NodeState& state, ConsoleState console) {
   return line + ", " + ConsoleWords(console);
 }
 
-std::string ChangeLine(int node, const NodeState& state) {
+std::string ChangeLine(int node, const NodeState& state, const ConsolePage& page) {
   const std::string start = "node " + std::to_string(node) + ": ";
-  if (state.kind != NodeState::Kind::kStatus || state.caller.empty()) {
+  const bool named = state.kind == NodeState::Kind::kStatus && !state.caller.empty();
+  if (page) return start + (named ? state.caller + " is " : "") + "PAGING \"" + *page + "\"";
+  if (!named) {
     std::string line = ListLine(node, state, ConsoleState::kNone);
     return line.substr(0, line.rfind(", "));  // the list's words, without the console
   }
@@ -184,8 +228,12 @@ std::string ChangeLine(int node, const NodeState& state) {
 }
 
 void ListNodes(const std::vector<BoardNode>& nodes, std::ostream& out) {
-  for (const BoardNode& node : nodes)
-    out << ListLine(node.number, ReadNodeState(node.node_file), ProbeConsole(node.console)) << "\n";
+  for (const BoardNode& node : nodes) {
+    const ConsoleState console = ProbeConsole(node.console);
+    const ConsolePage page =
+        console == ConsoleState::kLive ? ReadConsolePage(node.console) : std::nullopt;
+    out << ListLine(node.number, ReadNodeState(node.node_file), console, page) << "\n";
+  }
   out.flush();
 }
 
@@ -194,8 +242,13 @@ void NodesCommand(const dos::Dos& dos, const std::string& board_dir, bool follow
   if (board.empty())
     if (const char* korvex = std::getenv("KORVEX")) board = korvex;
   if (board.empty()) throw BoardError("nodes: no board: give --board DIR or set KORVEX");
-  const char* console = std::getenv("DOORKIT_CONSOLE");
-  const std::vector<BoardNode> nodes = FindNodes(dos, board, console ? console : "");
+  // The consoles as `doorkit attach` finds them: DOORKIT_CONSOLE, else the board's own.
+  const std::optional<std::string> console =
+      ConsolePattern(board, [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      });
+  const std::vector<BoardNode> nodes = FindNodes(dos, board, console.value_or(""));
   if (nodes.empty()) throw BoardError(board + ": no CONFIG.n: not a board directory");
   if (follow) {
     FollowNodes(nodes, std::cout);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,13 +40,23 @@ std::vector<BoardNode> FindNodes(const dos::Dos& dos, const std::string& board_d
 NodeState ReadNodeState(const std::string& node_file);
 ConsoleState ProbeConsole(const std::string& socket_path);
 
-// "node 3: paging the sysop, Ann Caller, console live"
-std::string ListLine(int node, const NodeState& state, ConsoleState console);
-// "node 3: Ann Caller is paging"
-std::string ChangeLine(int node, const NodeState& state);
+// A page the node's console tells of: its reason as typed (UTF-8), while it runs.
+using ConsolePage = std::optional<std::string>;
+// Asks the console at `socket_path` whether a page runs now (a door that answers tells a
+// new viewer at once); none when it does not, or nothing answers within a second.
+ConsolePage ReadConsolePage(const std::string& socket_path);
+
+// "node 3: in the pager, Ann Caller, console live";
+// while a page runs: "node 3: PAGING "need help", Ann Caller, console live"
+std::string ListLine(int node, const NodeState& state, ConsoleState console,
+                     const ConsolePage& page = std::nullopt);
+// "node 3: Ann Caller is in the pager"; while a page runs: "node 3: Ann Caller is PAGING
+// "need help""
+std::string ChangeLine(int node, const NodeState& state, const ConsolePage& page = std::nullopt);
 
 void ListNodes(const std::vector<BoardNode>& nodes, std::ostream& out);
-// Lists the nodes, then prints a change line each time a NODE.n changes, until SIGINT,
+// Lists the nodes, then prints a change line each time a NODE.n changes or a node's
+// console tells that a page starts or stops, until SIGINT,
 // SIGTERM or SIGHUP arrives, or `stop_fd` (when not -1) becomes readable. Throws BoardError
 // when the watch cannot be set up.
 void FollowNodes(const std::vector<BoardNode>& nodes, std::ostream& out, int stop_fd = -1);

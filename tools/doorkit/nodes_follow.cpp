@@ -1,18 +1,21 @@
 // `doorkit nodes --follow`: inotify on the directories that hold the nodes' NODE.n files.
 // A directory watch sees a file written in place as well as one replaced by a rename; a
 // status is read when its writer has closed the file or renamed it into place, never half
-// written.
+// written. Each node's live console is kept as a viewer, for its page events alone.
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
+#include "platform/host/console_socket.h"
+#include "platform/host/console_stream.h"
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/nodes.h"
 
@@ -30,6 +33,8 @@ class Follower {
  public:
   Follower(const std::vector<BoardNode>& nodes, std::ostream& out) : nodes_(nodes), out_(out) {}
   ~Follower() {
+    for (auto& [number, watch] : consoles_)
+      if (watch.fd >= 0) close(watch.fd);
     if (inotify_ >= 0) close(inotify_);
     if (signals_ >= 0) close(signals_);
     if (blocked_) pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
@@ -50,7 +55,11 @@ class Follower {
     for (const BoardNode& node : nodes_) {
       files_[node.number] = node.node_file;
       last_[node.number] = ReadNodeState(node.node_file);
-      out_ << ListLine(node.number, last_[node.number], ProbeConsole(node.console)) << "\n";
+      const ConsoleState console = ProbeConsole(node.console);
+      ConsoleWatch& watch = consoles_[node.number];
+      if (console == ConsoleState::kLive) watch.page = ReadConsolePage(node.console);
+      out_ << ListLine(node.number, last_[node.number], console, watch.page) << "\n";
+      Connect(node);
     }
     out_.flush();
   }
@@ -58,9 +67,14 @@ class Follower {
   // Until a signal ends the program or `stop_fd` becomes readable.
   void Run(int stop_fd) {
     for (;;) {
-      std::array<pollfd, 3> fds{
-          {{inotify_, POLLIN, 0}, {signals_, POLLIN, 0}, {stop_fd, POLLIN, 0}}};
-      if (poll(fds.data(), stop_fd >= 0 ? 3 : 2, -1) < 0) {
+      std::vector<pollfd> fds{{inotify_, POLLIN, 0}, {signals_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+      std::vector<int> watched;  // the node of each console descriptor after the three
+      for (auto& [number, watch] : consoles_) {
+        if (watch.fd < 0) continue;
+        fds.push_back({watch.fd, POLLIN, 0});
+        watched.push_back(number);
+      }
+      if (poll(fds.data(), fds.size(), -1) < 0) {
         if (errno == EINTR) continue;
         throw BoardError(std::string("nodes --follow: ") + std::strerror(errno));
       }
@@ -71,6 +85,8 @@ class Follower {
       }
       if (stop_fd >= 0 && fds[2].revents) return;
       if (fds[0].revents) ReadEvents();
+      for (std::size_t i = 0; i < watched.size(); ++i)
+        if (fds[3 + i].revents) FromConsole(watched[i]);
     }
   }
 
@@ -84,6 +100,52 @@ class Follower {
       throw BoardError("nodes --follow: " + node.node_dir + ": " + std::strerror(errno));
     }
     dirs_[wd] = node.node_dir;
+  }
+
+  struct ConsoleWatch {
+    int fd = -1;
+    host::ConsoleStream stream;
+    ConsolePage page;
+  };
+
+  // A console that answers now is watched from now on; one that does not is tried again
+  // when the node's status changes (its next door opens it before it writes NODE.n).
+  void Connect(const BoardNode& node) {
+    ConsoleWatch& watch = consoles_[node.number];
+    if (watch.fd >= 0 || node.console.empty()) return;
+    std::string error;
+    watch.fd = host::ConnectConsoleSocket(node.console, error, false);
+    watch.stream = host::ConsoleStream();
+  }
+
+  void Tell(int number, const ConsolePage& page) {
+    ConsoleWatch& watch = consoles_[number];
+    if (page == watch.page) return;
+    watch.page = page;
+    out_ << ChangeLine(number, last_[number], page) << "\n";
+    out_.flush();
+  }
+
+  // Only the page events count; the drawing is read and dropped, so the door never finds
+  // this viewer stopped.
+  void FromConsole(int number) {
+    ConsoleWatch& watch = consoles_[number];
+    char buffer[16 * 1024];
+    ssize_t n = recv(watch.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+      close(watch.fd);
+      watch.fd = -1;
+      Tell(number, std::nullopt);  // the door has ended: no page runs there
+      return;
+    }
+    std::string drawing;
+    for (std::string_view in(buffer, static_cast<std::size_t>(n)); !in.empty();) {
+      in.remove_prefix(watch.stream.Feed(in, drawing));
+      drawing.clear();
+      if (auto e = watch.stream.TakePageEvent())
+        Tell(number, e->paging ? ConsolePage(e->reason) : std::nullopt);
+    }
   }
 
   void ReadEvents() {
@@ -108,9 +170,10 @@ class Follower {
       // The name as it is on disk: a board may write it in another case, as DOS allows.
       if (!name.empty()) files_[node.number] = dir->second + "/" + std::string(name);
       NodeState now = ReadNodeState(files_[node.number]);
+      Connect(node);
       if (now == last_[node.number]) continue;
       last_[node.number] = now;
-      out_ << ChangeLine(node.number, now) << "\n";
+      out_ << ChangeLine(node.number, now, consoles_[node.number].page) << "\n";
       out_.flush();
     }
   }
@@ -124,6 +187,7 @@ class Follower {
   std::map<int, std::string> dirs_;
   std::map<int, std::string> files_;  // where each NODE.n was last seen
   std::map<int, NodeState> last_;
+  std::map<int, ConsoleWatch> consoles_;
 };
 
 }  // namespace

@@ -5,17 +5,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "kit/core/board_config.h"
 #include "kit/core/node_status.h"
 #include "kit/testing/board_dir_fixture.h"
+#include "platform/host/console_server.h"
+#include "platform/host/console_socket.h"
 #include "tools/doorkit/board_file.h"
 
 namespace doorkit {
@@ -50,7 +55,7 @@ TEST(Nodes, EachStatusInWords) {
   };
   const Case cases[] = {
       {Status(29, "Ann Caller"), ConsoleState::kLive,
-       "node 3: paging the sysop, Ann Caller, console live", "node 3: Ann Caller is paging"},
+       "node 3: in the pager, Ann Caller, console live", "node 3: Ann Caller is in the pager"},
       {Status(17, "Ann Caller"), ConsoleState::kNone, "node 3: in chat, Ann Caller, no console",
        "node 3: Ann Caller is in chat"},
       {Status(6, "Ann Caller"), ConsoleState::kStale, "node 3: idle, Ann Caller, console stale",
@@ -73,6 +78,16 @@ TEST(Nodes, EachStatusInWords) {
     EXPECT_EQ(ListLine(3, c.state, c.console), c.list);
     EXPECT_EQ(ChangeLine(3, c.state), c.change);
   }
+  // While the console tells of a page, whatever NODE.n says.
+  const ConsolePage page = "need \"help\" \xc3\xbc";
+  EXPECT_EQ(ListLine(3, Status(29, "Ann Caller"), ConsoleState::kLive, page),
+            "node 3: PAGING \"need \"help\" \xc3\xbc\", Ann Caller, console live");
+  EXPECT_EQ(ChangeLine(3, Status(29, "Ann Caller"), page),
+            "node 3: Ann Caller is PAGING \"need \"help\" \xc3\xbc\"");
+  EXPECT_EQ(ListLine(3, {Kind::kNoFile, 0, "", 0}, ConsoleState::kLive, page),
+            "node 3: PAGING \"need \"help\" \xc3\xbc\", console live");
+  EXPECT_EQ(ChangeLine(3, {Kind::kNoFile, 0, "", 0}, page),
+            "node 3: PAGING \"need \"help\" \xc3\xbc\"");
 }
 
 TEST(Nodes, TheCallersNameIsShownAsGlyphsSoNoByteReachesTheTerminalAsControl) {
@@ -191,13 +206,13 @@ TEST(Nodes, FollowPrintsEachChangeWhetherTheFileIsWrittenInPlaceOrRenamedOver) {
   };
   EXPECT_TRUE(WaitFor([&] { return ReadText(out_path) == expected; }));
   board.Write("NODE.1", NodeRecord(29, "Ann Caller"));  // truncated and written in place
-  EXPECT_TRUE(shows("node 1: Ann Caller is paging")) << ReadText(out_path);
+  EXPECT_TRUE(shows("node 1: Ann Caller is in the pager")) << ReadText(out_path);
   board.Write("NODE.1", NodeRecord(29, "Ann Caller"));  // the same again: nothing to tell
   board.Write("NODE.1.new", NodeRecord(17, "Ann Caller"));
   std::filesystem::rename(board.file("NODE.1.new"), board.file("NODE.1"));
   EXPECT_TRUE(shows("node 1: Ann Caller is in chat")) << ReadText(out_path);
   board.Write("NODE.2", NodeRecord(29, "Bo"));
-  EXPECT_TRUE(shows("node 2: Bo is paging")) << ReadText(out_path);
+  EXPECT_TRUE(shows("node 2: Bo is in the pager")) << ReadText(out_path);
   std::filesystem::remove(board.file("NODE.1"));
   EXPECT_TRUE(shows("node 1: no status")) << ReadText(out_path);
   board.Write("NODE.1", NodeRecord(6, "Ann Caller"));
@@ -209,6 +224,93 @@ TEST(Nodes, FollowPrintsEachChangeWhetherTheFileIsWrittenInPlaceOrRenamedOver) {
   [[maybe_unused]] ssize_t n = write(stop[1], "x", 1);
   follower.join();
   EXPECT_EQ(ReadText(out_path), expected);
+  close(stop[0]);
+  close(stop[1]);
+}
+
+}  // namespace
+}  // namespace doorkit
+
+namespace doorkit {
+namespace {
+
+// A door's console, served on its own thread as the door's idle wait would.
+class ServedConsole {
+ public:
+  explicit ServedConsole(const std::string& path) {
+    std::string error;
+    int fd = host::ListenConsoleSocket(path, error);
+    EXPECT_GE(fd, 0) << error;
+    server_ = std::make_unique<host::ConsoleServer>(
+        fd, path, video_, [] { return 0.0; }, [](int) { return true; });
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          server_->Service();
+          server_->Refresh(true);
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+    });
+  }
+  ~ServedConsole() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Page(std::optional<std::string> reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    server_->Page(std::move(reason));
+  }
+
+ private:
+  pc::TextVideo video_;
+  std::unique_ptr<host::ConsoleServer> server_;
+  std::mutex mutex_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(Nodes, TheListAndFollowSayPagingFromTheConsolesPageEvent) {
+  kit::testing::BoardDir board;
+  board.Write("CONFIG.1", ConfigRecord(board.dir()));
+  board.Write("NODE.1", NodeRecord(29, "Ann Caller"));
+  const std::vector<BoardNode> nodes =
+      FindNodes(dos::Dos{}, board.dir(), board.dir() + "/console.%n");
+  ASSERT_EQ(nodes.size(), 1u);
+  auto console = std::make_unique<ServedConsole>(nodes[0].console);
+  EXPECT_EQ(ReadConsolePage(nodes[0].console), std::nullopt);
+  console->Page("need \x81");
+  EXPECT_EQ(ReadConsolePage(nodes[0].console), "need \xc3\xbc");
+  std::ostringstream list;
+  ListNodes(nodes, list);
+  EXPECT_EQ(list.str(), "node 1: PAGING \"need \xc3\xbc\", Ann Caller, console live\n");
+  console->Page(std::nullopt);
+
+  kit::testing::BoardDir out_dir;
+  const auto out_path = out_dir.file("out");
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
+  std::thread follower([&] {
+    std::ofstream out(out_path);
+    FollowNodes(nodes, out, stop[0]);
+  });
+  std::string expected = "node 1: in the pager, Ann Caller, console live\n";
+  auto shows = [&](const std::string& line) {
+    expected += line + "\n";
+    return WaitFor([&] { return ReadText(out_path) == expected; });
+  };
+  EXPECT_TRUE(WaitFor([&] { return ReadText(out_path) == expected; })) << ReadText(out_path);
+  console->Page("hi");
+  EXPECT_TRUE(shows("node 1: Ann Caller is PAGING \"hi\"")) << ReadText(out_path);
+  console->Page(std::nullopt);
+  EXPECT_TRUE(shows("node 1: Ann Caller is in the pager")) << ReadText(out_path);
+  console->Page("again");
+  EXPECT_TRUE(shows("node 1: Ann Caller is PAGING \"again\"")) << ReadText(out_path);
+  console.reset();  // the door ends mid-page: no page runs there any more
+  EXPECT_TRUE(shows("node 1: Ann Caller is in the pager")) << ReadText(out_path);
+  [[maybe_unused]] ssize_t n = write(stop[1], "x", 1);
+  follower.join();
   close(stop[0]);
   close(stop[1]);
 }

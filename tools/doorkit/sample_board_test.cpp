@@ -4,6 +4,7 @@
 
 #include "kit/core/board_config.h"
 #include "kit/core/door_info.h"
+#include "kit/run/builtin_board.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "tools/doorkit/board_file.h"
 
@@ -130,6 +131,26 @@ TEST(SampleBoardPaths, DirectoryTooLongForTheRecordIsRefusedBeforeWriting) {
         << e.what();
   }
   EXPECT_FALSE(std::filesystem::exists(deep));
+}
+
+// The kit's built-in board (a drop file and no KORVEX) is this sample, but for the
+// directories: every one is the door's working directory.
+TEST_F(SampleBoard, IsTheKitsBuiltInBoardButForItsDirectories) {
+  kit::BoardConfig sample;
+  sample.Load(board.Read("CONFIG.1"));
+  for (const kit::Field& dir :
+       {kit::BoardConfig::kStringDir, kit::BoardConfig::kSystemDir, kit::BoardConfig::kConfInfoDir,
+        kit::BoardConfig::kCaptureDir, kit::BoardConfig::kTextDir.At(1)})
+    sample.SetStr(dir, ".");
+  const kit::BoardConfig built_in = kit::BuiltInConfig();
+  for (std::size_t i = 0; i < kit::BoardConfig::kSize; ++i)
+    ASSERT_EQ(built_in.bytes()[i], sample.bytes()[i]) << "CONFIG byte " << i;
+
+  const auto strs = board.Read("STRS1.1");
+  std::vector<std::string> built_in_strings(200);
+  for (const kit::BuiltInString& s : kit::BuiltInStrings())
+    built_in_strings[s.index - 1] = std::string(s.text);
+  for (int i = 1; i <= 200; ++i) EXPECT_EQ(built_in_strings[i - 1], Entry(strs, i)) << i;
 }
 
 }  // namespace

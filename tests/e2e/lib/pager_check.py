@@ -21,8 +21,9 @@ terminal shows, and what the speaker played.
       the first K frames' glyphs in their colours on the art's last line (K = `any`:
       whatever number is shown; it is printed).
   pager_check.py tones LIST [COUNT]
-      LIST is wav_tones.py's output: COUNT (default 48) tones of 150 ms +-5 each between
-      100 and 399 Hz; with 48, the whole animation within 3% of 7.2 s.
+      LIST is wav_tones.py's output: COUNT (default 48) tones between 100 and 399 Hz, each
+      never shorter than 150 ms and at most 190 ms; with 48, the whole animation from
+      7.2 s to 48 times 190 ms.
   pager_check.py log-tones LOG
       a DOORKIT_SOUND=log:FILE record: prints the number of tones.
 """
@@ -285,6 +286,11 @@ def check_frames(capture_path, count):
         fail(f"{shown} frames shown, not {count}")
 
 
+TONE_MS = 150
+SAMPLE_SLACK_MS = 0.2  # one 8 kHz sample and the rounding of the printed length
+LATE_WAKE_MS = 40
+
+
 def check_tones(list_path, count="48"):
     tones = []
     for line in open(list_path):
@@ -292,14 +298,18 @@ def check_tones(list_path, count="48"):
         tones.append((float(start), float(length), int(hz)))
     if len(tones) != int(count):
         fail(f"{len(tones)} tones, not {count}: {tones}")
+    # A tone is never shorter than asked: the recording may lose less than one sample at
+    # each end, and lengths are printed to a tenth. A loaded machine, or a sanitized build,
+    # may wake the door late from its delay, never early; the exact lengths, taken on the
+    # emulated clock, are the unit tests'.
     for start, length, hz in tones:
-        if abs(length - 150) > 5:
+        if not TONE_MS - SAMPLE_SLACK_MS <= length <= TONE_MS + LATE_WAKE_MS:
             fail(f"the tone at {start} ms lasts {length} ms")
         if not 100 <= hz <= 399:
             fail(f"the tone at {start} ms is {hz} Hz")
     if int(count) == 48:
         whole = tones[-1][0] + tones[-1][1] - tones[0][0]
-        if abs(whole - 7200) > 7200 * 0.03:
+        if not 48 * TONE_MS - SAMPLE_SLACK_MS <= whole <= 48 * (TONE_MS + LATE_WAKE_MS):
             fail(f"the animation took {whole:.1f} ms")
         print(f"48 tones, the animation {whole:.1f} ms")
 
