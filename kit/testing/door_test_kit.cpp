@@ -173,44 +173,19 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
 
 // DOOR.SYS for the caller, 52 lines: the caller on COM1, the sysop's name on line 35.
 std::string DoorSysOf(const TestBoard& b) {
+  std::vector<std::string> lines(52);
+  lines[1 - 1] = "COM1:";
+  lines[2 - 1] = "38400";
+  lines[4 - 1] = std::to_string(b.node);
+  lines[10 - 1] = b.caller_name;
+  lines[11 - 1] = b.caller_location;
+  lines[15 - 1] = std::to_string(b.security);
+  lines[19 - 1] = std::to_string(b.minutes_left);
+  lines[20 - 1] = b.ansi ? "GR" : "NG";
+  lines[21 - 1] = std::to_string(b.page_length);
+  lines[35 - 1] = b.sysop_name;
   std::string s;
-  for (int line = 1; line <= 52; ++line) {
-    switch (line) {
-      case 1:
-        s += "COM1:";
-        break;
-      case 2:
-        s += "38400";
-        break;
-      case 4:
-        s += std::to_string(b.node);
-        break;
-      case 10:
-        s += b.caller_name;
-        break;
-      case 11:
-        s += b.caller_location;
-        break;
-      case 15:
-        s += std::to_string(b.security);
-        break;
-      case 19:
-        s += std::to_string(b.minutes_left);
-        break;
-      case 20:
-        s += b.ansi ? "GR" : "NG";
-        break;
-      case 21:
-        s += std::to_string(b.page_length);
-        break;
-      case 35:
-        s += b.sysop_name;
-        break;
-      default:
-        break;
-    }
-    s += "\r\n";
-  }
+  for (const std::string& line : lines) s += line + "\r\n";
   return s;
 }
 
