@@ -83,5 +83,21 @@ TEST(WallDoor, EmptyWallSaysSoAndNoTextWritesNothing) {
   }
 }
 
+// Started by a drop file alone, the wall is WALL.TXT in the directory the board starts the
+// door in, beside the files the kit writes there.
+TEST(WallDoor, FromADropFileTheWallIsInTheDoorsDirectory) {
+  DoorTest call({.start = kit::testing::TestBoard::Start::kDropFile,
+                 .caller_name = "Dee Drop",
+                 .files = {{"WALL.TXT", "Ann Caller\tfirst\n"}}});
+  call.CallerTypes("second\r");
+  const CallOutcome out = call.Run([](kit::DoorRun& run) { WallDoor(run); });
+  EXPECT_EQ(out.exit_code, 0) << out.exit_report;
+  EXPECT_NE(out.caller_screen.FindRow("Ann Caller: first"), 0) << out.caller_screen.Text();
+  const std::vector<WallLine> kept = ReadWall(call.BoardPath() + "/WALL.TXT");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].name, "Dee Drop");
+  EXPECT_EQ(kept[1].text, "second");
+}
+
 }  // namespace
 }  // namespace wall

@@ -26,7 +26,10 @@ struct TestBoard {
   /// How the board starts the door: with its own files (KORVEX naming the board directory,
   /// CONFIG.n and the caller record in it, the node on the command line), or with a
   /// DOOR.SYS alone, so the door runs on the kit's built-in board in the board directory.
-  enum class Start { kBoardFiles, kDropFile };
+  enum class Start {
+    kBoardFiles,  ///< KORVEX, CONFIG.n and the caller record
+    kDropFile,    ///< a DOOR.SYS alone: the built-in board
+  };
   Start start = Start::kBoardFiles;
   /// The caller's name (@USERNAME@) and where they call from.
   std::string caller_name = "Test Caller";
