@@ -30,21 +30,26 @@ bool BarOn(const TestScreen& s, int column, int row) {
   return s.ColourAt(column, row) == kBar;
 }
 
-// Where the block sits on screens of three sizes: title, first item and help row, and the
-// column where the bar starts.
+// Where the block sits on screens of four sizes (one a telnet caller's window): title,
+// first item and help row, and the column where the bar starts.
 TEST(MenuDoor, BlockIsCentredOnTheCallersScreen) {
   struct Case {
     int columns, rows;
+    bool telnet;  // the size from the telnet client's window, not from the terminal
     int title_row, title_column, item_row, bar_column, help_row;
   };
   const Case cases[] = {
-      {80, 25, 9, 36, 11, 35, 16},
-      {40, 12, 3, 16, 5, 15, 10},
-      {132, 50, 22, 62, 24, 61, 29},
+      {80, 25, false, 9, 36, 11, 35, 16},
+      {40, 12, false, 3, 16, 5, 15, 10},
+      {132, 50, false, 22, 62, 24, 61, 29},
+      {60, 20, true, 7, 26, 9, 25, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    DoorTest call({.terminal_columns = c.columns, .terminal_rows = c.rows});
+    DoorTest call({.terminal_columns = c.columns,
+                   .terminal_rows = c.rows,
+                   .telnet = c.telnet,
+                   .terminal_answers = !c.telnet});
     call.Snapshot().CallerTypes("\x1b");
     const TestScreen s = RunMenu(call).snapshots.at(0);
     EXPECT_EQ(s.Row(c.title_row), std::string(c.title_column - 1, ' ') + "Main menu") << s.Text();

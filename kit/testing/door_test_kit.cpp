@@ -15,9 +15,11 @@
 #include "kit/run/drop_start.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
+#include "kit/testing/telnet_client.h"
 #include "kit/testing/terminal_emulator.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/program_exit.h"
+#include "platform/host/telnet_filter.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/memory_line.h"
@@ -31,10 +33,12 @@ constexpr std::uint32_t kDefaultLingerMs = 10 * 60 * 1000;
 constexpr int kWaitsAfterHangUp = 100000;
 
 struct Step {
-  enum class Kind { kCaller, kSysop, kPause, kHangUp, kSnapshot };
+  enum class Kind { kCaller, kSysop, kPause, kHangUp, kSnapshot, kResize };
   Kind kind;
   std::string bytes;
   std::uint32_t ms = 0;
+  int columns = 0;
+  int rows = 0;
 };
 
 template <std::size_t N>
@@ -74,6 +78,65 @@ DoorInfo CallerOf(const TestBoard& b) {
   return i;
 }
 
+// The caller's line with the caller's terminal at its far end (behind a telnet client on
+// a telnet line): every byte that reaches the wire is drawn, and what the terminal and the
+// client answer comes back as the caller's bytes.
+class CallerLine : public pc::MemoryLine {
+ public:
+  explicit CallerLine(const TestBoard& b)
+      : terminal(b.terminal_columns, b.terminal_rows),
+        client_(b.terminal_columns, b.terminal_rows),
+        telnet_(b.telnet) {
+    if (b.terminal_answers) terminal.OnReply([this](std::string_view reply) { Type(reply); });
+    if (!telnet_) return;
+    SetFilter(std::make_unique<host::TelnetFilter>());
+    std::string greeting;
+    filter()->Greeting(greeting);
+    FromDoor(greeting);
+  }
+  // The caller types.
+  void Type(std::string_view bytes) {
+    Feed(telnet_ ? TelnetClient::Escape(bytes) : std::string(bytes));
+    Sync();
+  }
+  void Resize(int columns, int rows) {
+    terminal.Resize(columns, rows);
+    std::string answer;
+    client_.Resize(columns, rows, answer);
+    if (telnet_ && !answer.empty()) Feed(answer);
+    Sync();
+  }
+  // Whatever the door's end put on the wire since the last look.
+  void Sync() {
+    while (seen_ < wire().size()) {
+      const std::string fresh = wire().substr(seen_);
+      seen_ = wire().size();
+      FromDoor(fresh);
+    }
+  }
+  void Transmit(std::uint8_t byte) override {
+    MemoryLine::Transmit(byte);
+    Sync();
+  }
+  void AskWindowSize() override {
+    MemoryLine::AskWindowSize();
+    Sync();
+  }
+  TerminalEmulator terminal;
+
+ private:
+  void FromDoor(std::string_view bytes) {
+    if (!telnet_) return terminal.Feed(bytes);
+    std::string data, answer;
+    client_.FromDoor(bytes, data, answer);
+    terminal.Feed(data);
+    if (!answer.empty()) Feed(answer);
+  }
+  TelnetClient client_;
+  bool telnet_;
+  std::size_t seen_ = 0;
+};
+
 // Plays the script: the waiter of the door's idle passes, the line's pump and the source
 // of the sysop's keyboard. A key step goes out when the door waits and has taken what came
 // before; a pause lets fake time pass, and the step after it also goes out at its moment
@@ -81,7 +144,7 @@ DoorInfo CallerOf(const TestBoard& b) {
 class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
  public:
   ScriptPlayer(std::deque<Step> steps, std::uint32_t linger_ms, dos::FakeClock& clock,
-               pc::Machine& machine, pc::MemoryLine& line, std::function<void()> snapshot)
+               pc::Machine& machine, CallerLine& line, std::function<void()> snapshot)
       : steps_(std::move(steps)),
         linger_ms_(linger_ms),
         clock_(clock),
@@ -133,7 +196,10 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
   void Deliver(const Step& step) {
     switch (step.kind) {
       case Step::Kind::kCaller:
-        line_.Feed(step.bytes);
+        line_.Type(step.bytes);
+        break;
+      case Step::Kind::kResize:
+        line_.Resize(step.columns, step.rows);
         break;
       case Step::Kind::kSysop:
         local_keys_ += step.bytes;
@@ -162,7 +228,7 @@ class ScriptPlayer : public pc::IdleWaiter, public pc::KeySource {
   std::uint32_t linger_ms_;
   dos::FakeClock& clock_;
   pc::Machine& machine_;
-  pc::MemoryLine& line_;
+  CallerLine& line_;
   std::function<void()> snapshot_;
   std::string local_keys_;
   std::optional<std::uint64_t> due_ms_;
@@ -223,31 +289,16 @@ std::optional<TestNodeStatus> ReadNodeStatus(const BoardDir& dir, int node) {
                         std::string(record.Str(NodeStatus::kUserName).view())};
 }
 
-TestScreen ScreenOf(const TerminalEmulator& terminal, const TestBoard& b) {
-  return TestScreen(b.terminal_columns, b.terminal_rows, terminal.Cells());
+TestScreen ScreenOf(const TerminalEmulator& terminal) {
+  return TestScreen(terminal.columns(), terminal.rows(), terminal.Cells());
 }
-
-// The caller's line with the caller's terminal at its far end: every byte the door sends
-// is drawn as it goes, and what the terminal answers comes back as the caller's bytes.
-class CallerLine : public pc::MemoryLine {
- public:
-  explicit CallerLine(const TestBoard& b) : terminal(b.terminal_columns, b.terminal_rows) {
-    if (b.terminal_answers) terminal.OnReply([this](std::string_view reply) { Feed(reply); });
-  }
-  void Transmit(std::uint8_t byte) override {
-    MemoryLine::Transmit(byte);
-    const char c = static_cast<char>(byte);
-    terminal.Feed(std::string_view(&c, 1));
-  }
-  TerminalEmulator terminal;
-};
 
 // The machine, the DOS services and the caller's line of one run; the line and the
 // script come off the machine before they go.
 struct Rig {
   Rig(const TestBoard& b, std::deque<Step> steps, std::uint32_t linger_ms)
-      : line(b), player(std::move(steps), linger_ms, clock, machine, line, [this, &b] {
-          snapshots.push_back(ScreenOf(line.terminal, b));
+      : line(b), player(std::move(steps), linger_ms, clock, machine, line, [this] {
+          snapshots.push_back(ScreenOf(line.terminal));
         }) {
     machine.serial.AttachLine(kCallerCom, &line);
     machine.AttachWaiter(&player);
@@ -309,6 +360,11 @@ DoorTest& DoorTest::Snapshot() {
   return *this;
 }
 
+DoorTest& DoorTest::CallerResizes(int columns, int rows) {
+  impl_->steps.push_back({Step::Kind::kResize, {}, 0, columns, rows});
+  return *this;
+}
+
 DoorTest& DoorTest::CallerHangsUp() {
   impl_->steps.push_back({Step::Kind::kHangUp, {}});
   return *this;
@@ -357,7 +413,7 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
   here.reset();
   outcome.elapsed_ms = rig.clock.elapsed_ms();
   outcome.caller_bytes = rig.line.wire();
-  outcome.caller_screen = ScreenOf(rig.line.terminal, b);
+  outcome.caller_screen = ScreenOf(rig.line.terminal);
   outcome.snapshots = std::move(rig.snapshots);
   const pc::TextVideo& video = rig.machine.video;
   outcome.local_screen = TestScreen(pc::TextVideo::kColumns, video.rows(), LocalCells(video));

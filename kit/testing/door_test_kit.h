@@ -52,6 +52,9 @@ struct TestBoard {
   /// The size of the caller's terminal, which draws the door's output.
   int terminal_columns = 80;
   int terminal_rows = 25;
+  /// The caller's line speaks telnet, the caller's side a telnet client: it takes the
+  /// door's echo, and reports its window size (NAWS) when the door asks.
+  bool telnet = false;
   /// The caller's terminal answers what a terminal answers when the door asks (its
   /// cursor position for ESC[6n), on the caller's line.
   bool terminal_answers = true;
@@ -152,6 +155,8 @@ class DoorTest {
   /// The caller's screen is kept as it is now (in CallOutcome::snapshots), once the door
   /// waits for input and has taken every key before.
   DoorTest& Snapshot();
+  /// The caller's terminal takes a new size (and a telnet client reports it).
+  DoorTest& CallerResizes(int columns, int rows);
   /// The caller drops the line (carrier lost).
   DoorTest& CallerHangsUp();
   /// How long the door may keep waiting after the script is done before the caller hangs

@@ -13,6 +13,7 @@
 #include "kit/core/door_run.h"
 #include "kit/core/node_status_file.h"
 #include "kit/input/input.h"
+#include "kit/input/screen_size.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
 #include "platform/pc/scan_codes.h"
@@ -253,6 +254,32 @@ TEST(DoorTestKit, EndCleanupsRunOnceOnEveryEnd) {
     EXPECT_EQ(out.exit_report, hang_up ? "Lost carrier" : "");
     EXPECT_EQ(runs, 1) << (hang_up ? "hung up" : "normal end");
   }
+}
+
+// A telnet caller: the door's telnet end and the caller's client agree, nothing of the
+// protocol reaches the caller's screen, and the client's window size (not a probe: this
+// terminal answers none) is what the door learns, before a resize and after it.
+TEST(DoorTestKit, TelnetCallerReportsItsWindowAndItsResize) {
+  DoorTest call(
+      {.terminal_columns = 100, .terminal_rows = 30, .telnet = true, .terminal_answers = false});
+  call.CallerTypes("blue\r").CallerResizes(120, 40).CallerTypes("x");
+  const auto size = [](DoorRun& run) {
+    const ScreenSize s = CallerScreenSize(run);
+    return std::to_string(s.columns) + "x" + std::to_string(s.rows);
+  };
+  const CallOutcome out = call.Run([&](DoorRun& run) {
+    DoorStartup(run);
+    PrintLn(run, "Hello, @USERNAME@! " + size(run));
+    const text::Str colour = InputLine(run, 20);
+    WaitKey(run);
+    PrintLn(run, colour + " " + size(run));
+    DoorDone(run);
+  });
+  EXPECT_EQ(out.caller_screen.Row(1), "Hello, Test Caller! 100x30") << out.caller_screen.Text();
+  EXPECT_EQ(out.caller_screen.Row(2), "blue");
+  EXPECT_EQ(out.caller_screen.Row(3), "blue 120x40");
+  EXPECT_EQ(out.caller_screen.columns(), 120);
+  EXPECT_EQ(out.caller_bytes.substr(0, 1), "\xff");  // the telnet greeting went first
 }
 
 TEST(DoorTestKit, ScreenReadsItsCellsAndRefusesOthers) {

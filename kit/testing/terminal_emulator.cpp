@@ -85,6 +85,12 @@ void TerminalEmulator::Feed(std::string_view bytes) {
   vterm_input_write(impl_->vt, utf8.data(), utf8.size());
 }
 
+void TerminalEmulator::Resize(int columns, int rows) {
+  impl_->columns = columns;
+  impl_->rows = rows;
+  vterm_set_size(impl_->vt, rows, columns);
+}
+
 std::vector<ScreenCell> TerminalEmulator::Cells() const {
   std::vector<ScreenCell> cells;
   cells.reserve(static_cast<std::size_t>(impl_->rows * impl_->columns));
@@ -102,6 +108,14 @@ std::vector<ScreenCell> TerminalEmulator::Cells() const {
     }
   }
   return cells;
+}
+
+int TerminalEmulator::columns() const {
+  return impl_->columns;
+}
+
+int TerminalEmulator::rows() const {
+  return impl_->rows;
 }
 
 int TerminalEmulator::CursorColumn() const {

@@ -24,8 +24,12 @@ class TerminalEmulator {
   // What the terminal answers (a cursor position report, say) goes here; nothing answers
   // while it is unset.
   void OnReply(std::function<void(std::string_view)> reply);
+  // The terminal takes a new size; what it showed stays where it fits.
+  void Resize(int columns, int rows);
   // Every cell, row by row from the top left.
   std::vector<ScreenCell> Cells() const;
+  int columns() const;
+  int rows() const;
   // The cursor, 1-based.
   int CursorColumn() const;
   int CursorRow() const;
