@@ -51,6 +51,9 @@ class Menu {
     if (scan == kit::keys::kDown) bar_.selected = (bar_.selected + 1) % count();
     if (scan == kit::keys::kHome) bar_.selected = 0;
     if (scan == kit::keys::kEnd) bar_.selected = count() - 1;
+    if (scan == kit::keys::kPgDn)
+      bar_.selected = std::min(count() - 1, bar_.selected + layout_.visible);
+    if (scan == kit::keys::kPgUp) bar_.selected = std::max(0, bar_.selected - layout_.visible);
     if (bar_.selected < bar_.first) bar_.first = bar_.selected;
     if (bar_.selected >= bar_.first + layout_.visible)
       bar_.first = bar_.selected - layout_.visible + 1;

@@ -95,14 +95,16 @@ TEST(MenuDoor, EnterChoosesTheItemUnderTheBar) {
   EXPECT_TRUE(BarOn(out.snapshots[1], 35, 13)) << out.snapshots[1].Text();
 }
 
-// More items than rows: the window scrolls with the bar.
+// More items than rows: the window scrolls with the bar, by a line or by a window.
 TEST(MenuDoor, ItemsThatDoNotFitScrollWithTheBar) {
   MenuSettings many{.title = "Files", .items = {}};
   for (char c = 'A'; c <= 'J'; ++c) many.items.push_back(std::string("Area ") + c);
   DoorTest call({.terminal_columns = 40, .terminal_rows = 8});
-  call.Snapshot().CallerTypes(kDown + kDown + kDown).Snapshot().CallerTypes("\x1b");
+  call.Snapshot().CallerTypes(kDown + kDown + kDown).Snapshot();
+  call.CallerTypes("\x1b[6~").Snapshot().CallerTypes("\x1b[F").Snapshot();
+  call.CallerTypes("\x1b[5~").Snapshot().CallerTypes("\x1b");
   const CallOutcome out = RunMenu(call, many);
-  ASSERT_EQ(out.snapshots.size(), 2u);
+  ASSERT_EQ(out.snapshots.size(), 5u);
   const std::string pad(15, ' ');  // the bar, 6 + 4 wide, starts at column 16 of 40
   EXPECT_EQ(out.snapshots[0].Row(3), pad + "  Area A");
   EXPECT_EQ(out.snapshots[0].Row(5), pad + "  Area C");
@@ -111,6 +113,19 @@ TEST(MenuDoor, ItemsThatDoNotFitScrollWithTheBar) {
   EXPECT_EQ(out.snapshots[1].Row(5), pad + "  Area D");
   EXPECT_TRUE(BarOn(out.snapshots[1], 16, 5));
   EXPECT_EQ(out.snapshots[1].FindRow("Area A"), 0);
+  // PgDn a window's worth further (D to G), End to the last, PgUp a window back (J to G).
+  const struct {
+    int look;
+    const char* first_shown;
+    int bar_row;
+  } pages[] = {{2, "Area E", 5}, {3, "Area H", 5}, {4, "Area G", 3}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.look);
+    EXPECT_EQ(out.snapshots[p.look].Row(3), pad + "  " + p.first_shown)
+        << out.snapshots[p.look].Text();
+    for (int row = 3; row <= 5; ++row)
+      EXPECT_EQ(BarOn(out.snapshots[p.look], 16, row), row == p.bar_row) << "row " << row;
+  }
 }
 
 // The menu texts are shown as they stand, not as the board's codes.
