@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kit/input/key_press.h"
 #include "kit/testing/door_test_kit.h"
 
 namespace menu {
@@ -80,6 +81,17 @@ TEST(MenuDoor, ArrowsMoveTheBar) {
           << out.snapshots[look].Text();
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_NE(out.caller_screen.FindRow("Goodbye."), 0);
+}
+
+// At the node's own keyboard the sysop drives the same bar.
+TEST(MenuDoor, SysopsArrowKeysMoveTheBarToo) {
+  DoorTest call;
+  call.SysopPresses(kit::keys::kDown).SysopPresses(kit::keys::kDown).Snapshot();
+  call.SysopTypes("\r").Snapshot().SysopTypes(" ").SysopTypes("q");
+  const CallOutcome out = RunMenu(call);
+  ASSERT_EQ(out.snapshots.size(), 2u);
+  EXPECT_TRUE(BarOn(out.snapshots[0], 35, 13)) << out.snapshots[0].Text();
+  EXPECT_NE(out.snapshots[1].FindRow("You chose Notes."), 0) << out.snapshots[1].Text();
 }
 
 TEST(MenuDoor, EnterChoosesTheItemUnderTheBar) {
