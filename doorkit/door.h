@@ -9,6 +9,8 @@
 #include "kit/core/string_table.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
+#include "kit/input/key_press.h"
+#include "kit/input/screen_size.h"
 #include "kit/output/output.h"
 #include "kit/run/caller.h"
 #include "kit/run/startup.h"

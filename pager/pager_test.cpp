@@ -612,6 +612,7 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     PagerRig rig;
     std::vector<int> statuses_in_chat;
     std::vector<std::string> moments;  // the page's moments, with the tones before each
+    int waits = 0;                     // the chat's waits, counted past the tone's call
     rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
       moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
                         std::to_string(rig.recorder.tones.size()) +
@@ -622,7 +623,6 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
       rig.door.machine.keyboard.Push(0, c.scan);
       if (c.scan != pc::scan::kF1) return;
       // In the chat: the caller types, the sysop answers, F1 ends the chat.
-      int waits = 0;
       rig.waiter.on_wait = [&] {
         ++waits;
         if (waits == 1) rig.line.Feed("hey");

@@ -171,7 +171,9 @@ CallerTerminal ProbeCallerTerminal(DoorRun& run) {
     s.probed_columns = size->column;
   }
   // U+00E9 in UTF-8: one cell on a terminal that shows UTF-8, two on one that does not.
-  ComSendText(run, "\xc3\xa9" + kAskPosition);
+  // A line that translates sends the PC's e-acute (82h) as those two bytes.
+  const text::Str e_acute = CallerLine(run)->TranslatesUtf8() ? "\x82" : "\xc3\xa9";
+  ComSendText(run, e_acute + kAskPosition);
   std::optional<Position> after = ReadReport(run);
   ComSendText(run, CursorTo(home) + "  " + CursorTo(home));
   return {true, after && after->row == home.row && after->column == home.column + 1};

@@ -32,8 +32,7 @@ struct CallerTerminal {
 
 /// Asks the caller's terminal with a cursor-position probe whether it speaks ANSI and
 /// shows UTF-8, at most about 1.5 s (three answers of up to 500 ms), the cursor put back
-/// where it was. The UTF-8 test sends its two bytes as they are, so on a line that
-/// already translates to UTF-8 it reports `utf8` false. The line flag `auto` runs this at
+/// where it was (two cells at the cursor are blanked). The line flag `auto` runs this at
 /// the door's start and turns UTF-8 on for a caller whose terminal shows it.
 CallerTerminal ProbeCallerTerminal(DoorRun& run);
 

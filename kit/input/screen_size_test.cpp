@@ -14,6 +14,7 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/host/telnet_filter.h"
+#include "platform/host/utf8_filter.h"
 
 namespace kit {
 namespace {
@@ -187,6 +188,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, TerminalProbe,
                                            Utf8Case{"TwoCells", "\x1b[4;12R", false},
                                            Utf8Case{"NoAnswer", "", false}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(CallerScreen, OnALineThatTranslatesTheCharacterGoesOutAsTheSameTwoBytes) {
+  door.line.SetFilter(std::make_unique<host::Utf8Filter>());
+  answers = {"\x1b[4;10R", "\x1b[25;80R", "\x1b[4;11R"};
+  EXPECT_TRUE(ProbeCallerTerminal(door.run).utf8);
+  EXPECT_NE(door.TakeWire().find("\x1b[4;10H\xc3\xa9\x1b[6n"), std::string::npos);
+}
 
 TEST_F(CallerScreen, ATerminalThatDoesNotAnswerIsNoAnsiTerminal) {
   CallerTerminal t = ProbeCallerTerminal(door.run);

@@ -213,6 +213,12 @@ pc::LineWindow FdLine::Window() const {
   return {};
 }
 
+bool FdLine::TranslatesUtf8() const {
+  for (const auto& f : filters_)
+    if (f->TranslatesUtf8()) return true;
+  return false;
+}
+
 // Bytes already received stay as they came; from here on both ways are translated.
 void FdLine::TurnOnUtf8() {
   if (standby_utf8_) filters_.insert(filters_.begin(), std::move(standby_utf8_));

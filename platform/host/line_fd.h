@@ -71,6 +71,7 @@ class FdLine : public pc::HostLine {
   void SetStandbyUtf8(std::unique_ptr<LineFilter> filter) { standby_utf8_ = std::move(filter); }
   bool ProbesCharset() const override { return standby_utf8_ != nullptr; }
   void TurnOnUtf8() override;
+  bool TranslatesUtf8() const override;
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }

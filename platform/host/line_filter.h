@@ -24,6 +24,8 @@ class LineFilter {
   // the same names); the request's bytes are appended to `to_wire`.
   virtual void AskWindowSize(std::string&) {}
   virtual pc::LineWindow Window() const { return {}; }
+  // Whether the door's bytes leave this filter as UTF-8.
+  virtual bool TranslatesUtf8() const { return false; }
 };
 
 }  // namespace host

@@ -25,6 +25,7 @@ class Utf8Filter : public LineFilter {
 
   void FromWire(std::string_view in, std::string& to_door, std::string& to_wire) override;
   void ToWire(std::string_view in, std::string& out) override;
+  bool TranslatesUtf8() const override { return true; }
 
  private:
   void Finish(std::string& to_door);

@@ -118,6 +118,9 @@ class HostLine {
   // UTF-8 translation on when the terminal shows UTF-8.
   virtual bool ProbesCharset() const { return false; }
   virtual void TurnOnUtf8() {}
+  // Whether the door's bytes reach the far end translated to UTF-8 (,utf8, or ,auto once
+  // turned on).
+  virtual bool TranslatesUtf8() const { return false; }
 
  protected:
   // The line has nothing to do for the next `entries` platform entries unless the host

@@ -65,6 +65,7 @@ class MemoryLine : public HostLine {
     if (filter_) filter_->AskWindowSize(wire_);
   }
   LineWindow Window() const override { return filter_ ? filter_->Window() : LineWindow{}; }
+  bool TranslatesUtf8() const override { return filter_ && filter_->TranslatesUtf8(); }
 
  private:
   std::deque<std::uint8_t> incoming_;
