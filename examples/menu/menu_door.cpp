@@ -6,8 +6,6 @@
 #include <charconv>
 #include <optional>
 
-#include "kit/input/key_press.h"
-#include "kit/input/screen_size.h"
 #include "menu_layout.h"
 
 namespace menu {

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "kit/input/key_press.h"
 #include "kit/testing/door_test_kit.h"
 
 namespace menu {
