@@ -128,7 +128,7 @@ void FdLine::Rest() {
   }
   if ((read_due_ && signalled_) || ByteWaiting()) return;
   int entries = kLongestRest;
-  if (!signalled_) entries = std::min(entries, kPumpsPerRead - 1 - pumps_since_read_);
+  if (!signalled_) entries = std::min(entries, pumps_per_read_ - 1 - pumps_since_read_);
   if (pending_output() > 0) {
     if (blocked_ || pending_output() >= kReadChunk) return;
     entries = std::min(entries, kPumpsPerFlush - 1 - pumps_since_flush_);
@@ -143,12 +143,13 @@ void FdLine::Rest() {
 
 // A load and a compare on a line whose host signals: no read that would find nothing.
 bool FdLine::ReadDue() {
-  if (!signalled_) return ++pumps_since_read_ >= kPumpsPerRead;
+  if (!signalled_) return ++pumps_since_read_ >= pumps_per_read_;
   return read_due_ || seen_signals_ != LineReadySignals();
 }
 
 void FdLine::ReadIn() {
   ++reads_;
+  const bool for_a_signal = signalled_ && !read_due_;
   pumps_since_read_ = 0;
   read_due_ = false;
   seen_signals_ = LineReadySignals();  // before the read: a signal during it counts again
@@ -157,11 +158,24 @@ void FdLine::ReadIn() {
       in_socket_ ? recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT) : read(in_fd_, buf, sizeof buf);
   if (n > 0) {
     read_due_ = true;  // more may be there: ask again when drained
-    pumps_since_read_ = kPumpsPerRead;
+    pumps_since_read_ = pumps_per_read_;
+    empty_signalled_reads_ = 0;
     FromWire(std::string_view(buf, static_cast<std::size_t>(n)));
   } else if (n == 0 || !Transient(errno)) {
     Lose();  // end of file, a reset, or a terminal whose other side is gone (EIO)
+  } else if (for_a_signal && ++empty_signalled_reads_ >= kEmptySignalledReads) {
+    StopSignals();
   }
+}
+
+// The signals name no input here: the line stops spinning on them and reads at its own
+// pace instead (the idle wait still watches its descriptor).
+void FdLine::StopSignals() {
+  int flags = fcntl(in_fd_, F_GETFL);
+  if (flags >= 0) fcntl(in_fd_, F_SETFL, flags & ~O_ASYNC);
+  signalled_ = false;
+  pumps_per_read_ = kPumpsPerQuietRead;
+  pumps_since_read_ = 0;
 }
 
 // Through the filters from the wire's side to the door's; a filter's answers for the far

@@ -28,6 +28,12 @@ class FdLine : public pc::HostLine {
   // A descriptor that cannot signal its input (a regular file) is asked every few
   // platform entries; every other line is read when the host says it has something.
   static constexpr int kPumpsPerRead = 8;
+  // Signalled reads in a row that find nothing, after which the host's signals are taken
+  // for what they are on such a descriptor (a FIFO opened for both ways signals every read
+  // its far end makes): they stop, and the line is read every kPumpsPerQuietRead platform
+  // entries and whenever the idle wait finds it readable.
+  static constexpr int kEmptySignalledReads = 64;
+  static constexpr int kPumpsPerQuietRead = 256;
   static constexpr int kPumpsPerFlush = 32;
   // The longest a line with nothing to do is left without a pump.
   static constexpr int kLongestRest = 1 << 20;
@@ -59,7 +65,7 @@ class FdLine : public pc::HostLine {
   void NoteReadable() override {
     Wake();
     read_due_ = true;
-    pumps_since_read_ = kPumpsPerRead;
+    pumps_since_read_ = pumps_per_read_;
   }
   int HeldOutputDescriptor() const override { return open_ && pending_output() > 0 ? out_fd_ : -1; }
   // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
@@ -96,6 +102,7 @@ class FdLine : public pc::HostLine {
   void Rest();
   bool ReadDue();
   void ReadIn();
+  void StopSignals();
   void WriteOut();
   bool MayWrite() const;
   bool FlushDue();
@@ -124,6 +131,8 @@ class FdLine : public pc::HostLine {
   unsigned seen_signals_ = 0;
   std::uint64_t reads_ = 0;
   int pumps_since_read_ = kPumpsPerRead;
+  int pumps_per_read_ = kPumpsPerRead;  // on a line that reads without signals
+  int empty_signalled_reads_ = 0;
   int pumps_since_flush_ = 0;
   std::chrono::steady_clock::time_point first_unflushed_{};
   bool blocked_ = false;

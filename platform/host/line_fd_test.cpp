@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "platform/host/line_ready_signal.h"
@@ -104,6 +105,29 @@ TEST(FdLine, AChunkToWriteEndsTheRest) {
   Enter(line);
   EXPECT_EQ(line.pending_output(), 0u);
   EXPECT_EQ(ReadFor(s.far(), FdLine::kReadChunk), std::string(FdLine::kReadChunk, 'a'));
+}
+
+// Signals that name no input for the line (a FIFO opened for both ways signals every read
+// its far end makes): the line must not answer each with a read that finds nothing, and
+// input still comes in after they stopped.
+TEST(FdLine, SignalsThatNameNoInputStopAndTheLineStillReads) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  line.Pump();
+  const std::uint64_t before = line.reads();
+  const int signals = 20 * FdLine::kEmptySignalledReads;
+  for (int i = 0; i < signals; ++i) {
+    raise(SIGIO);
+    Enter(line);
+  }
+  EXPECT_LT(line.reads() - before, static_cast<std::uint64_t>(signals / 4))
+      << "a read for nearly every signal";
+  WriteAll(s.far(), "k");
+  EXPECT_TRUE(PumpUntil(line, [&] { return line.ByteWaiting(); }));
+  EXPECT_EQ(line.TakeByte(), 'k');
+  line.Send('e');
+  line.Flush();
+  EXPECT_EQ(ReadFor(s.far(), 1), "e");
 }
 
 // A regular file gives no signal: such a line asks every few pumps, as it always did.
