@@ -51,14 +51,14 @@ run: programs
 	@scripts/run-sample $(BUILD) $(BOARD)
 
 install: programs
-	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cmake --build $(BUILD) --target doorkit_install_set
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 docs: deps
 	@scripts/make-docs $(BUILD)
 
 package: programs
-	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cmake --build $(BUILD) --target doorkit_install_set
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 clean:
