@@ -403,13 +403,23 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
     rig.dos.args = {node};
   }
   CallOutcome outcome;
+  bool ended = false;
   try {
     body(rig.run);
   } catch (const dos::ProgramExit& e) {
     outcome.exit_code = e.code;
     outcome.exit_report = e.report;
+    ended = true;
   }
-  RunDoorEndCleanups(rig.run);
+  // As kit::RunDoor: the cleanups on every end; the first ending stands.
+  try {
+    RunDoorEndCleanups(rig.run);
+  } catch (const dos::ProgramExit& e) {
+    if (!ended) {
+      outcome.exit_code = e.code;
+      outcome.exit_report = e.report;
+    }
+  }
   here.reset();
   outcome.elapsed_ms = rig.clock.elapsed_ms();
   outcome.caller_bytes = rig.line.wire();

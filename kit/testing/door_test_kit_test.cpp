@@ -16,6 +16,7 @@
 #include "kit/input/screen_size.h"
 #include "kit/output/output.h"
 #include "kit/run/startup.h"
+#include "platform/dos/program_exit.h"
 #include "platform/pc/scan_codes.h"
 #include "text/text_helpers.h"
 
@@ -280,6 +281,22 @@ TEST(DoorTestKit, TelnetCallerReportsItsWindowAndItsResize) {
   EXPECT_EQ(out.caller_screen.Row(3), "blue 120x40");
   EXPECT_EQ(out.caller_screen.columns(), 120);
   EXPECT_EQ(out.caller_bytes.substr(0, 1), "\xff");  // the telnet greeting went first
+}
+
+// A cleanup that ends the program gives the exit code of a door whose body returned; after
+// an earlier end (the caller hung up) the first ending stands.
+TEST(DoorTestKit, CleanupThatEndsTheProgramEndsItOnlyAfterAReturn) {
+  for (bool hang_up : {false, true}) {
+    DoorTest call;
+    if (!hang_up) call.CallerTypes("red\r");
+    call.LingerMs(1000);
+    const CallOutcome out = call.Run([](DoorRun& run) {
+      OnDoorEnd(run, [] { dos::ExitProgram(3, "cleanup failed"); });
+      Hello(run);
+    });
+    EXPECT_EQ(out.exit_code, hang_up ? 0 : 3);
+    EXPECT_EQ(out.exit_report, hang_up ? "Lost carrier" : "cleanup failed");
+  }
 }
 
 TEST(DoorTestKit, ScreenReadsItsCellsAndRefusesOthers) {
