@@ -2,11 +2,10 @@
 // out to the caller's screen, the choice answered, a caller without ANSI.
 #include "menu_door.h"
 
+#include <doorkit/testing.h>
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "kit/testing/door_test_kit.h"
 
 namespace menu {
 namespace {

@@ -1,12 +1,12 @@
 // The wall door on scripted calls: what the caller sees, what the file keeps.
 #include "wall_door.h"
 
+#include <doorkit/testing.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "kit/testing/door_test_kit.h"
 #include "wall_file.h"
 
 namespace wall {

@@ -1,5 +1,6 @@
 // Twenty nodes adding to one wall at the same moment, each a process of its own (the lock
 // must hold across processes), while another process keeps reading the file.
+#include <doorkit/testing.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/testing/door_test_kit.h"
 #include "scratch_dir.h"
 #include "wall_door.h"
 #include "wall_file.h"
