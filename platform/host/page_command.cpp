@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -21,7 +22,8 @@ namespace {
 
 constexpr const char* kSetting = "DOORKIT_PAGE_COMMAND";
 constexpr std::string_view kOwnVariables[] = {
-    "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON="};
+    "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON=", "DOORKIT_WEB_LINK="};
+constexpr std::string_view kWebUrl = "DOORKIT_WEB_URL=";
 
 // Everything the processes after the fork use, made before it: the door may run threads, so
 // the forked side only makes async-signal-safe calls and allocates nothing.
@@ -51,8 +53,14 @@ bool OwnVariable(std::string_view entry) {
 std::vector<std::string> CommandEnvironment(const std::string& node, const std::string& caller,
                                             const std::string& reason) {
   std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e)
-    if (!OwnVariable(*e)) env.emplace_back(*e);
+  std::string link;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.substr(0, kWebUrl.size()) == kWebUrl)
+      link = PageWebLink(entry.substr(kWebUrl.size()), std::atoi(node.c_str()));
+    if (!OwnVariable(entry)) env.emplace_back(entry);
+  }
+  if (!link.empty()) env.push_back("DOORKIT_WEB_LINK=" + link);
   env.push_back("DOORKIT_NODE=" + node);
   env.push_back("DOORKIT_CALLER=" + caller);
   env.push_back("DOORKIT_REASON=" + reason);
@@ -194,6 +202,19 @@ int Spawn(Launch& l) {
 }
 
 }  // namespace
+
+std::string PageWebLink(std::string_view web_url, int node) {
+  std::size_t scheme = 0;
+  for (std::string_view prefix : {"http://", "https://"})
+    if (web_url.substr(0, prefix.size()) == prefix) scheme = prefix.size();
+  const std::string_view rest = web_url.substr(scheme, web_url.find_first_of("?#") - scheme);
+  if (scheme == 0 || rest.empty() || rest[0] == '/') return {};
+  for (unsigned char c : rest)
+    if (c <= ' ' || c >= 0x7f) return {};
+  std::string link(web_url.substr(0, scheme + rest.size()));
+  while (link.back() == '/') link.pop_back();
+  return link + "/?node=" + std::to_string(node);
+}
 
 std::optional<std::string> ParsePageCommand(const std::map<std::string, std::string>& env,
                                             std::string& path) {
