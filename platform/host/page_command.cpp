@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ namespace host {
 namespace {
 
 constexpr const char* kSetting = "DOORKIT_PAGE_COMMAND";
+constexpr const char* kWatcherName = "page-watcher";  // at most 15 characters
 constexpr std::string_view kOwnVariables[] = {
     "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON=", "DOORKIT_WEB_LINK="};
 constexpr std::string_view kWebUrl = "DOORKIT_WEB_URL=";
@@ -125,6 +127,8 @@ bool EndsWithin(int pidfd, long ms) {
 // end do not touch it. It ends the command's group when the time is up and reaps it.
 [[noreturn]] void Watch(Launch& l) {
   setsid();
+  // Named for what it is, so `ps` shows no second door while it waits on the command.
+  prctl(PR_SET_NAME, kWatcherName, 0, 0, 0);
   KeepOnlyStandardDescriptors(l);
   pid_t command = fork();
   if (command < 0) Fail(l, errno);

@@ -194,6 +194,22 @@ wait
   }
 }
 
+// The command's parent, which waits to end it, shows in `ps` by a name of its own.
+TEST(PageCommand, TheWatcherIsNamedForWhatItIs) {
+  TempDir dir;
+  const std::string command = Script(dir, "wait", R"(d='@D'
+echo $PPID > "$d/ppid.new" && mv "$d/ppid.new" "$d/ppid"
+sleep 5
+)");
+  ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {2000ms, 500ms}), "");
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("ppid"); }));
+  const std::string watcher = dir.Read("ppid");
+  std::ifstream comm("/proc/" + watcher.substr(0, watcher.find('\n')) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  EXPECT_EQ(name, "page-watcher");
+}
+
 // The caller's line ends when the door closes it, however long the command runs.
 TEST(PageCommand, NothingStartedForThePageHoldsTheDoorsDescriptors) {
   TempDir dir;

@@ -273,6 +273,8 @@ t send-keys -t first Enter
 wait_shows first "ChAt REASON: from the console"
 wait_shows first "doorkit attach: node 1: the door has ended"
 restored first
+# The console closes as the door ends; its exit code follows a moment later.
+for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
 
 # Settings the door cannot honour end it before it starts, with one line each.

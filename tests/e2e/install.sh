@@ -66,6 +66,11 @@ got=$(cd "$dest" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   fail "installed files differ: $(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$got"))"
 [ -x "$dest/usr/local/bin/sysop-pager" ] && [ -x "$dest/usr/local/bin/doorkit" ] ||
   fail "the programs are not executable"
+# Installed without symbols; the build tree keeps them.
+for p in sysop-pager doorkit; do
+  readelf -S "$dest/usr/local/bin/$p" | grep -qE '\.(symtab|debug_info)' && fail "$p is not stripped"
+done
+readelf -S "$work/build/pager/pager" | grep -q '\.symtab' || fail "the build tree's door lost its symbols"
 
 # Each manual page renders, without a warning from the formatter.
 for page in "$dest"/usr/local/share/man/man*/*; do

@@ -65,6 +65,16 @@ int UsageError(const CLI::ParseError& e) {
   return 2;
 }
 
+// A first word that is neither an option nor a command names the command the sysop meant.
+bool NamesNoCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string word = argv[1];
+  for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    if (sub->get_name() == word) return false;
+  std::cerr << "doorkit: unknown command \"" << word << "\" (doorkit --help lists the commands)\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +133,7 @@ int main(int argc, char** argv) {
 
   app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
 
+  if (NamesNoCommand(app, argc, argv)) return 2;
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
