@@ -22,6 +22,8 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL door dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The programs go stripped; their symbols go apart, as a -dbgsym package beside them.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_DOOR_PACKAGE_NAME doorkit)
 set(CPACK_DEBIAN_DOOR_PACKAGE_DEPENDS "libc6 (>= 2.34)")

@@ -118,6 +118,7 @@ wait_shows() {
 # A console in a shell, its terminal settings noted before and after the attach.
 attach_in() {
   local s=$1
+  rm -f "$work/$s.after"  # a stopped attach's shell went on and wrote one already
   t send-keys -t "$s" "clear; stty -g > $work/$s.before; DOORKIT_CONSOLE=$pattern $doorkit attach 1; echo \"attach rc=\$?\"; stty -g > $work/$s.after" Enter
 }
 restored() {

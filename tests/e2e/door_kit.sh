@@ -22,9 +22,11 @@ prefix="$stage/usr/local"
 # A build with the sanitizers made a library that needs them in the door's build too.
 cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$BUILD/CMakeCache.txt")
 [ -f "$prefix/include/doorkit/door.h" ] || fail "no doorkit/door.h"
-# Only headers are installed, and no test support among them.
+# Only headers are installed, and no test support among them but the door authors' test
+# kit, doorkit/testing.h.
 find "$prefix/include" -type f ! -name '*.h' | grep . && fail "a file other than a header in include/"
-find "$prefix/include" -path '*testing*' | grep . && fail "test support installed as a header"
+find "$prefix/include" -path '*testing*' ! -path "$prefix/include/doorkit/testing.h" | grep . &&
+  fail "test support installed as a header"
 
 # With CMake: the example's own CMakeLists.txt, as installed.
 cp -r "$prefix/share/doorkit/examples/hello" "$work/cmake-hello"

@@ -36,6 +36,14 @@ for f in /usr/lib/libdoorkit.a /usr/include/doorkit/door.h /usr/lib/pkgconfig/do
   grep -qx "$f" "$work/dev.list" || fail "doorkit-dev holds no $f"
 done
 grep -q '^/usr/include/' "$work/door.list" && fail "doorkit holds headers"
+# The programs go stripped; their symbols are in the -dbgsym package beside them.
+dbg_deb=$(ls "$BUILD"/packages/doorkit-dbgsym_*.ddeb 2> /dev/null) || fail "no doorkit-dbgsym package"
+mkdir "$work/door.x"
+dpkg-deb -x "$door_deb" "$work/door.x"
+for p in sysop-pager doorkit; do
+  readelf -S "$work/door.x/usr/bin/$p" | grep -q '\.debug_info' && fail "$p is packaged with its symbols"
+done
+contents "$dbg_deb" | grep -q '^/usr/lib/debug/.build-id/.*\.debug$' || fail "doorkit-dbgsym holds no symbols"
 grep -q '^/usr/bin/' "$work/dev.list" && fail "doorkit-dev holds programs"
 
 if [ "$(id -u)" -ne 0 ]; then
