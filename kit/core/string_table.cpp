@@ -26,11 +26,6 @@ Slot& SlotOf(DoorObject& object, int index) {
   return object.block4->slots[index - 151];
 }
 
-text::Str StringTableName(const DoorRun& run) {
-  return run.config.StringDir() + "\\STRS" + text::IntToStr(run.info.Language(), 0) + "." +
-         text::IntToStr(run.NodeNumber, 0);
-}
-
 // Reads the next record into the slot; a failed read leaves the slot as it was.
 int ReadEntry(dos::RecordFile& file, Slot& slot) {
   Slot record;
@@ -40,6 +35,11 @@ int ReadEntry(dos::RecordFile& file, Slot& slot) {
 }
 
 }  // namespace
+
+text::Str StringTableName(const DoorRun& run) {
+  return run.config.StringDir() + "\\STRS" + text::IntToStr(run.info.Language(), 0) + "." +
+         text::IntToStr(run.NodeNumber, 0);
+}
 
 std::uint8_t LoadStringTable(DoorRun& run) {
   const text::Str name = StringTableName(run);

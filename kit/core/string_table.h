@@ -8,6 +8,8 @@
 
 namespace kit {
 
+// STRS<language>.<node> in the board's string directory.
+text::Str StringTableName(const DoorRun& run);
 std::uint8_t LoadStringTable(DoorRun& run);
 text::Str GetStr(DoorRun& run, std::int16_t index);
 // Entry 1..200 set in memory as a loaded file would set it (the built-in board's table).

@@ -83,9 +83,11 @@ void WriteLog(DoorRun& run, const text::Str& s) {
   if (run.info.LocalOnly()) return;
   dos::TextFile log;
   if (OpenForAppending(run, log, LogName(run)) != dos::kOk) return;
-  // Written in pieces, so a long message is not cut at the text capacity.
-  if (log.Write(text::TimeStr(run.machine.Now()).view()) == dos::kOk && log.Write("  ") == dos::kOk)
-    log.WriteLine(s.view());
+  // One line, written whole or not at all; its failure is ignored as every log error is.
+  std::string line(text::TimeStr(run.machine.Now()).view());
+  line += "  ";
+  line += s.view();
+  log.WriteLine(line);
   log.Close();
 }
 

@@ -1,7 +1,9 @@
 #include "kit/output/capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -125,17 +127,26 @@ TEST_F(Capture, ScrolledWindowUnderTheBarGivesOnlyWhatTheRowShows) {
 }
 
 TEST_F(Capture, WriteFailureIsARunTimeError) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", dir / "KORCAP.7");  // every write fails: disk full
   run.info.SetBool(DoorInfo::kCaptureOn, true);
   OpenCaptureFile(run);
   ScreenLine("lost");
+  // No byte more fits in a file (a file size limit): every write fails as on a full disk.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  int code = 0;
   try {
     CaptureLine(run);
-    FAIL() << "no run-time error";
   } catch (const dos::ProgramExit& e) {
-    EXPECT_EQ(e.code, 101);  // disk write error
+    code = e.code;
   }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(code, 101);  // disk write error
+  EXPECT_EQ(Slurp("KORCAP.7"), "");
 }
 
 TEST_F(Capture, NothingIsWrittenWithCaptureOffOrOnTheFirstRow) {

@@ -13,6 +13,8 @@ namespace {
 
 // More than any format has: a longer file is read no further.
 constexpr std::size_t kMostLinesRead = 64;
+// Far more than any format's lines take: a bigger file (a line without end) is not read.
+constexpr std::uintmax_t kMostBytes = 64 * 1024;
 constexpr std::uint8_t kUartKind = 2;
 constexpr std::uint8_t kFossilKind = 1;
 constexpr int kHighestComPort = 8;
@@ -26,6 +28,10 @@ constexpr std::int32_t kUnstatedSpeed = 38400;
 
 std::vector<std::string> ReadLines(DoorRun& run, const std::string& path) {
   dos::TextFile file;
+  if (dos::IsSpecialFile(run.dos, path)) Refuse(run, path, 0, "is not a regular file");
+  if (const std::uintmax_t size = dos::FileSize(run.dos, path); size > kMostBytes)
+    Refuse(run, path, 0,
+           "cannot be read: " + std::to_string(size) + " bytes, more than a drop file has");
   if (int error = file.OpenRead(run.dos, path); error != dos::kOk)
     Refuse(run, path, 0, std::string("cannot be read: ") + dos::ErrorMeaning(error));
   std::vector<std::string> lines;

@@ -247,6 +247,11 @@ const Refusal kRefusals[] = {
      [](const DropStart& t) {
        return t.DropPath("DOOR32.SYS") + ": cannot be read: File access denied";
      }},
+    {"LargerThanAnyDropFile",  // a line without end would be read to its end
+     [](DropStart& t) { t.WriteDrop("DOOR32.SYS", std::string(70000, 'x')); },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + ": cannot be read: 70000 bytes, more than a drop file has";
+     }},
     {"Empty", [](DropStart& t) { t.WriteDrop("DOOR32.SYS", ""); },
      [](const DropStart& t) {
        return t.DropPath("DOOR32.SYS") +

@@ -42,13 +42,28 @@ void AllocateHeapBlocks(DoorRun& run) {
   run.object->block4 = std::make_unique<StringBlock<50>>();
 }
 
+// A board file that is there but is no regular file (a FIFO or a device would block the
+// start or never end; a directory is no record): start-up refuses it by name.
+void RefuseSpecialFile(DoorRun& run, const text::Str& path) {
+  if (dos::IsNotRegularFile(run.dos, path.view()))
+    RefuseToStart(run, (path + " is not a regular file").view());
+}
+
+bool Missing(int error) {
+  return error == dos::kFileNotFound || error == dos::kPathNotFound;
+}
+
 // Reads the first record of a record file over `image`, and answers whether it did. A
-// file that does not open leaves the image as it was; a file too short for one record is
-// a run-time error.
+// missing file leaves the image as it was; one that is there and does not open (access
+// denied, too many open files), or is too short for one record, is a run-time error.
 template <std::size_t N>
 bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
+  RefuseSpecialFile(run, path);
   dos::RecordFile file;
-  if (file.Open(run.dos, path.view(), N) != dos::kOk) return false;
+  if (int error = file.Open(run.dos, path.view(), N); error != dos::kOk) {
+    if (Missing(error)) return false;
+    dos::RunTimeError(run.dos, error, path.view());
+  }
   std::vector<std::uint8_t> record(N);
   if (int error = file.Read(record); error != dos::kOk) {
     file.Close();
@@ -74,6 +89,16 @@ bool LoadDoorInfo(DoorRun& run) {
   if (run.config.ReadQzDoor() && FileExists(run, qzdoor))
     read = ReadFirstRecord(run, qzdoor, run.info) || read;
   return read;
+}
+
+// The board's texts: a table that is missing leaves them empty; one that is there and
+// cannot be opened is a run-time error naming it.
+void LoadStrings(DoorRun& run) {
+  const text::Str name = StringTableName(run);
+  RefuseSpecialFile(run, name);
+  const int error = LoadStringTable(run);
+  if (error != dos::kOk && error != 1 && !Missing(error))
+    dos::RunTimeError(run.dos, error, name.view());
 }
 
 void SetStartValues(DoorRun& run) {
@@ -141,10 +166,10 @@ void DoorStartup(DoorRun& run) {
     RefuseToStart(run, "Nodenumber expected on Commandline [1-225]");
   if (drop) CheckDropNode(run, *drop, node);
 
+  const text::Str config = text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param;
+  if (!built_in) RefuseSpecialFile(run, config);
   if (!built_in && !FileExists(run, korvex + "\\CONFIG." + node_param))
-    RefuseToStart(
-        run, (text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param + " does not exist!")
-                 .view());
+    RefuseToStart(run, (config + " does not exist!").view());
 
   run.NodeNumber = static_cast<std::uint8_t>(node);
   if (run.dos.node_known) run.dos.node_known(node);
@@ -157,6 +182,7 @@ void DoorStartup(DoorRun& run) {
 
   const text::Str kordoor =
       text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
+  RefuseSpecialFile(run, kordoor);
   if (!drop && !FileExists(run, kordoor)) RefuseToStart(run, (kordoor + " does not exist!").view());
   const bool had_record = LoadDoorInfo(run);
   if (drop) StartFromDropFile(run, *drop, had_record);
@@ -164,7 +190,7 @@ void DoorStartup(DoorRun& run) {
   if (!run.QuickMode && built_in)
     LoadBuiltInStrings(run);
   else if (!run.QuickMode)
-    LoadStringTable(run);
+    LoadStrings(run);
   SetStartValues(run);
   if (run.config.PortSpeed() == 0) run.info.SetU8(DoorInfo::kLocalOnly, 1);
   // A modem node whose port has nothing behind it would only ever see a lost carrier.

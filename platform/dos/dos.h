@@ -15,6 +15,10 @@ namespace dos {
 // The host's step that puts what was written to a file on the disk; false when it could
 // not (a full file system reports here at the latest).
 using SyncFile = std::function<bool(std::FILE*)>;
+// The host's open of a file as fopen's `mode` asks, done so that it cannot block (a FIFO
+// with no writer) and gives only a regular file; null with errno set otherwise (ENXIO:
+// the path names no regular file).
+using OpenFile = std::function<std::FILE*(const std::string& host, const char* mode)>;
 
 class Dos {
  public:
@@ -42,6 +46,8 @@ class Dos {
   std::function<void(int)> node_known;
   // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
   SyncFile sync_file;
+  // Opens every file the DOS layer opens; unset, fopen after a look at the file's type.
+  OpenFile open_file;
   // Starts the sysop's page command, where the host has one, for the page that begins now:
   // the node, the caller's name and the reason, in code page 437. Returns at once.
   std::function<void(std::uint8_t node, std::string_view caller, std::string_view reason)>

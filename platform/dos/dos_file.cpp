@@ -49,9 +49,50 @@ int OpenError(int host_errno) {
     case EMFILE:
     case ENFILE:
       return kTooManyOpenFiles;
+    case ENXIO:  // no regular file there: the door takes it as missing
+      return kFileNotFound;
     default:
       return kAccessDenied;
   }
+}
+
+bool IsSpecialHostFile(const std::string& host) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(host, ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode) {
+  errno = 0;
+  if (mode[0] == 'r' && IsSpecialHostFile(host)) {
+    errno = ENXIO;
+    return nullptr;
+  }
+  std::error_code ec;
+  if (mode[0] != 'r' && fs::is_symlink(host, ec)) {
+    errno = ELOOP;  // a file the door writes is never written through a link
+    return nullptr;
+  }
+  return dos.open_file ? dos.open_file(host, mode) : std::fopen(host.c_str(), mode);
+}
+
+bool IsSpecialFile(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  return r.error == kOk && IsSpecialHostFile(r.host);
+}
+
+std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  std::error_code ec;
+  if (r.error != kOk || !fs::is_regular_file(r.host, ec)) return 0;
+  const std::uintmax_t size = fs::file_size(r.host, ec);
+  return ec ? 0 : size;
+}
+
+bool IsNotRegularFile(const Dos& dos, std::string_view dos_path) {
+  ResolvedPath r = ResolvePath(dos, dos_path);
+  std::error_code ec;
+  return r.error == kOk && (IsSpecialHostFile(r.host) || fs::is_directory(r.host, ec));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -61,11 +102,10 @@ RecordFile::~RecordFile() {
   Close();
 }
 
-int RecordFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
-                         std::size_t record_size, bool writable) {
+int RecordFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+                         std::string_view dos_path, std::size_t record_size, bool writable) {
   Close();
-  errno = 0;
-  file_ = std::fopen(host.c_str(), mode);
+  file_ = OpenHostFile(dos, host, mode);
   if (!file_) return OpenError(errno);
   record_size_ = record_size;
   dos_path_ = std::string(dos_path);
@@ -79,11 +119,11 @@ int RecordFile::Open(const Dos& dos, std::string_view dos_path, std::size_t reco
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
   int access = dos.file_mode & 0x07;
-  if (access == 0) return OpenHost(host, "rb", dos_path, record_size, false);
-  int e = OpenHost(host, "r+b", dos_path, record_size, true);
+  if (access == 0) return OpenHost(dos, host, "rb", dos_path, record_size, false);
+  int e = OpenHost(dos, host, "r+b", dos_path, record_size, true);
   // The board's files are often read-only for the door, which only reads them.
   if (e == kAccessDenied && ReadOnlyRefusal(errno) && access == 2) {
-    e = OpenHost(host, "rb", dos_path, record_size, false);
+    e = OpenHost(dos, host, "rb", dos_path, record_size, false);
   }
   return e;
 }
@@ -92,7 +132,7 @@ int RecordFile::Rewrite(const Dos& dos, std::string_view dos_path, std::size_t r
   Close();
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "w+b", dos_path, record_size, true);
+  return OpenHost(dos, host, "w+b", dos_path, record_size, true);
 }
 
 void RecordFile::SwitchDirection(bool to_write) {
@@ -134,13 +174,16 @@ TextFile::~TextFile() {
   if (file_) std::fclose(file_);
 }
 
-int TextFile::OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
-                       bool reading) {
+int TextFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+                       std::string_view dos_path, bool reading) {
   if (file_) std::fclose(file_);
-  errno = 0;
-  file_ = std::fopen(host.c_str(), mode);
+  file_ = OpenHostFile(dos, host, mode);
   if (!file_) return OpenError(errno);
+  // A line is handed to the host in one piece: no stream buffer keeps part of it.
+  if (!reading) std::setvbuf(file_, nullptr, _IONBF, 0);
   dos_path_ = std::string(dos_path);
+  host_path_ = host;
+  pending_.clear();
   reading_ = reading;
   return kOk;
 }
@@ -148,20 +191,20 @@ int TextFile::OpenHost(const std::string& host, const char* mode, std::string_vi
 int TextFile::OpenRead(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "rb", dos_path, true);
+  return OpenHost(dos, host, "rb", dos_path, true);
 }
 
 int TextFile::Append(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
   if (!Exists(host)) return kFileNotFound;
-  return OpenHost(host, "ab", dos_path, false);
+  return OpenHost(dos, host, "ab", dos_path, false);
 }
 
 int TextFile::Create(const Dos& dos, std::string_view dos_path) {
   std::string host;
   if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(host, "wb", dos_path, false);
+  return OpenHost(dos, host, "wb", dos_path, false);
 }
 
 bool TextFile::Eof() {
@@ -208,20 +251,38 @@ int TextFile::ReadLineToLf(text::Str& line) {
 
 int TextFile::Write(std::string_view s) {
   if (!file_ || reading_) return kFileNotOpen;
-  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) return kDiskWriteError;
+  pending_ += s;
   return kOk;
 }
 
 int TextFile::WriteLine(std::string_view s) {
   if (int e = Write(s); e != kOk) return e;
-  if (int e = Write("\r\n"); e != kOk) return e;
-  return std::fflush(file_) == 0 ? kOk : kDiskWriteError;
+  pending_ += "\r\n";
+  return WritePending();
+}
+
+// One write of what waits; when the host takes only part of it, the file is cut back to
+// where it began (a device such as /dev/full has no size to go back to).
+int TextFile::WritePending() {
+  if (pending_.empty()) return kOk;
+  std::error_code ec;
+  const std::uintmax_t start = fs::is_regular_file(host_path_, ec)
+                                   ? fs::file_size(host_path_, ec)
+                                   : static_cast<std::uintmax_t>(-1);
+  const bool whole = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+  pending_.clear();
+  if (whole) return kOk;
+  std::clearerr(file_);
+  if (!ec && start != static_cast<std::uintmax_t>(-1)) fs::resize_file(host_path_, start, ec);
+  return kDiskWriteError;
 }
 
 int TextFile::Close() {
   if (!file_) return kFileNotOpen;
+  const int pending = reading_ ? kOk : WritePending();
   int r = std::fclose(file_);
   file_ = nullptr;
+  if (pending != kOk) return pending;
   return r == 0 || reading_ ? kOk : kDiskWriteError;
 }
 

@@ -29,6 +29,19 @@ enum DosError : int {
 const char* ErrorMeaning(int code);
 // The DOS number for a host error (errno) while opening or creating a file.
 int OpenError(int host_errno);
+// Opens a host file as fopen's `mode` asks, through the host's open where it has one. A
+// path opened for reading ("r", "r+") that names no regular file (a FIFO, a device, a
+// socket) is not opened: errno ENXIO, which OpenError takes as a missing file, so nothing
+// the door reads can block or be endless. A path opened to be written ("w", "a") that is a
+// symbolic link is refused (ELOOP), never written through.
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode);
+// Whether a DOS path names something that is there but is no regular file (a FIFO, a
+// device, a socket, a directory): what start-up refuses by name.
+bool IsNotRegularFile(const Dos& dos, std::string_view dos_path);
+// The same but for a directory, which opens as access denied.
+bool IsSpecialFile(const Dos& dos, std::string_view dos_path);
+// The size of a regular file; 0 when there is none at the path.
+std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path);
 
 struct ResolvedPath {
   std::string host;  // the host path, or empty on error
@@ -67,7 +80,7 @@ class RecordFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path,
+  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
                std::size_t record_size, bool writable);
   void SwitchDirection(bool to_write);
 
@@ -81,7 +94,10 @@ class RecordFile {
 // A text file read line by line (CR LF, LF or CR ends a line; a line longer than 255
 // characters is cut to 255 and the rest of it skipped), or written by appending to an
 // existing file or after creating it. Reading a file opened for writing, or the other
-// way round, is kFileNotOpen. WriteLine flushes, so a log line is on disk at once.
+// way round, is kFileNotOpen. What Write gives waits for the end of its line: WriteLine
+// writes the whole line at once and flushes, so a log line is on disk at once, and a line
+// the disk did not take (a full disk) is cut off again, so the file ends at the last whole
+// line and the next line starts clean.
 class TextFile {
  public:
   TextFile() = default;
@@ -105,10 +121,15 @@ class TextFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const std::string& host, const char* mode, std::string_view dos_path, bool reading);
+  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
+               bool reading);
+
+  int WritePending();
 
   std::FILE* file_ = nullptr;
   std::string dos_path_;
+  std::string host_path_;
+  std::string pending_;  // the line being written, until its end
   bool reading_ = false;
 };
 

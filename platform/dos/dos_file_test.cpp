@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -253,6 +255,70 @@ TEST_F(DosFile, FullDiskIsAWriteError) {
   ASSERT_EQ(r.Rewrite(dos, "/dev/full", 2), kOk);
   std::array<std::uint8_t, 2> rec{};
   EXPECT_EQ(r.Write(rec), kDiskWriteError);
+}
+
+// A path to read that names a FIFO (no writer: an open would block), a device that never
+// ends or a directory is no file the door reads: opened as a missing file, and named as
+// no regular file for start-up's refusal. Written files may be devices.
+TEST_F(DosFile, OnlyRegularFilesAreOpenedForReading) {
+  tmp.Write("bbs/PLAIN.TXT", "x\r\n");
+  ASSERT_EQ(mkfifo((tmp / "bbs/PIPE.TXT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", tmp / "bbs/ZERO.TXT");
+  tmp.MakeDir("bbs/DIR.TXT");
+  struct Case {
+    const char* name;
+    int open_error;
+    bool not_regular;
+  };
+  for (const Case& c : {Case{"PLAIN.TXT", kOk, false}, Case{"PIPE.TXT", kFileNotFound, true},
+                        Case{"ZERO.TXT", kFileNotFound, true}, Case{"DIR.TXT", kAccessDenied, true},
+                        Case{"NONE.TXT", kFileNotFound, false}}) {
+    const std::string path = std::string("C:\\") + c.name;
+    TextFile text;
+    EXPECT_EQ(text.OpenRead(dos, path), c.open_error) << c.name;
+    RecordFile record;
+    EXPECT_EQ(record.Open(dos, path, 4), c.open_error) << c.name;
+    EXPECT_EQ(IsNotRegularFile(dos, path), c.not_regular) << c.name;
+    EXPECT_EQ(IsSpecialFile(dos, path), c.not_regular && c.open_error == kFileNotFound) << c.name;
+  }
+  TextFile sink;
+  EXPECT_EQ(sink.Create(dos, "/dev/null"), kOk);
+}
+
+// A disk that takes only part of a line (here a file size limit, as a full disk gives
+// it): the line is a write error and the file is cut back to its last whole line, so the
+// next line, once there is room, starts clean. A line built from pieces goes out whole.
+TEST_F(DosFile, ALineTheDiskDoesNotTakeIsCutOffWhole) {
+  tmp.Write("bbs/LOG.TXT", "13:09:01  first\r\n");
+  TextFile log;
+  ASSERT_EQ(log.Append(dos, "C:\\LOG.TXT"), kOk);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 17 + 10;  // room for 10 more bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_EQ(log.Write("13:09:21"), kOk);
+  EXPECT_EQ(log.Write("  "), kOk);
+  const int torn = log.WriteLine("Sysop started linechat.");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(torn, kDiskWriteError);
+  EXPECT_EQ(tmp.Read("bbs/LOG.TXT"), "13:09:01  first\r\n");
+  EXPECT_EQ(log.WriteLine("13:09:31  next"), kOk);
+  EXPECT_EQ(log.Close(), kOk);
+  EXPECT_EQ(tmp.Read("bbs/LOG.TXT"), "13:09:01  first\r\n13:09:31  next\r\n");
+}
+
+// A file the door writes (the log, the capture) with a symbolic link at its path: refused,
+// and where the link points keeps what it held.
+TEST_F(DosFile, AFileToWriteIsNeverWrittenThroughALink) {
+  tmp.Write("secret", "root's own");
+  std::filesystem::create_symlink(tmp / "secret", tmp / "bbs/LOG1.TXT");
+  TextFile append, create;
+  EXPECT_EQ(append.Append(dos, "C:\\LOG1.TXT"), kPathNotFound);
+  EXPECT_EQ(create.Create(dos, "C:\\LOG1.TXT"), kPathNotFound);
+  EXPECT_EQ(tmp.Read("secret"), "root's own");
 }
 
 }  // namespace

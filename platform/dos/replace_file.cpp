@@ -1,5 +1,5 @@
 // Board files written whole or not at all: a temporary file beside the old one, put on the
-// disk, then renamed over it.
+// disk, then renamed over it (over a symbolic link too, which is replaced, not followed).
 #include "platform/dos/replace_file.h"
 
 #include <cerrno>
@@ -15,11 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file a write lands in: a symbolic link is followed, so the link stays a link.
-fs::path Target(const std::string& host_path) {
+bool IsLink(const fs::path& path) {
   std::error_code ec;
-  fs::path target = fs::canonical(host_path, ec);
-  return ec ? fs::path(host_path) : target;
+  return fs::is_symlink(path, ec);
 }
 
 // A name of its own in the target's directory. The leading dot keeps it out of the DOS
@@ -48,7 +46,7 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& name, int& error) {
 // sysop made read-only stays as it is.
 int CheckWritable(const fs::path& target) {
   std::error_code ec;
-  if (!fs::exists(target, ec)) return kOk;
+  if (IsLink(target) || !fs::exists(target, ec)) return kOk;  // a link is replaced, not used
   if (fs::is_directory(target, ec)) return kAccessDenied;
   errno = 0;
   std::FILE* f = std::fopen(target.c_str(), "r+b");
@@ -67,6 +65,7 @@ bool WriteAll(std::FILE* f, std::span<const std::uint8_t> bytes, const SyncFile&
 // The old file's permission bits for the new one, so the board still reads it as before.
 void KeepPermissions(const fs::path& target, const fs::path& temporary) {
   std::error_code ec;
+  if (IsLink(target)) return;
   fs::file_status st = fs::status(target, ec);
   if (!ec && fs::exists(st)) fs::permissions(temporary, st.permissions(), ec);
 }
@@ -75,7 +74,9 @@ void KeepPermissions(const fs::path& target, const fs::path& temporary) {
 
 int ReplaceHostFile(const std::string& host_path, std::span<const std::uint8_t> bytes,
                     const SyncFile& sync) {
-  const fs::path target = Target(host_path);
+  // A symbolic link at the path is replaced by the new file, never written through: a
+  // door running as root must not write where a board's link points.
+  const fs::path target(host_path);
   if (int e = CheckWritable(target); e != kOk) return e;
   fs::path temporary;
   int error = kOk;

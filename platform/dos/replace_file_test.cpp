@@ -89,13 +89,18 @@ TEST_F(ReplaceFileTest, KeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(fs::status(tmp / "bbs/NODE.1").permissions(), fs::perms(0640));
 }
 
-TEST_F(ReplaceFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
+// A link at the path is replaced, never written through: where it points (a file the door
+// must not touch, run as root) keeps what it held.
+TEST_F(ReplaceFileTest, ALinkIsReplacedAndWhereItPointsIsLeftAlone) {
   tmp.MakeDir("shared");
-  tmp.Write("shared/NODE.1", "old");
-  fs::create_symlink(tmp / "shared/NODE.1", tmp / "bbs/NODE.1");
+  tmp.Write("shared/secret", "old");
+  fs::permissions(tmp / "shared/secret", fs::perms(0600));
+  fs::create_symlink(tmp / "shared/secret", tmp / "bbs/NODE.1");
   EXPECT_EQ(ReplaceFile(dos, "C:\\NODE.1", Bytes("new")), kOk);
-  EXPECT_TRUE(fs::is_symlink(tmp / "bbs/NODE.1"));
-  EXPECT_EQ(tmp.Read("shared/NODE.1"), "new");
+  EXPECT_FALSE(fs::is_symlink(tmp / "bbs/NODE.1"));
+  EXPECT_EQ(tmp.Read("bbs/NODE.1"), "new");
+  EXPECT_EQ(tmp.Read("shared/secret"), "old");
+  EXPECT_EQ(fs::status(tmp / "shared/secret").permissions(), fs::perms(0600));
 }
 
 TEST_F(ReplaceFileTest, RefusalsLeaveEverythingAsItWas) {

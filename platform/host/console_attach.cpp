@@ -35,8 +35,9 @@ void RestoreNow() {
 
 // A connection that the door answered: its first bytes (the rows) are in `first`. A door
 // that refuses a peer closes without a byte.
-int ConnectAnswered(const std::string& path, std::string& first, std::string& error) {
-  int fd = ConnectConsoleSocket(path, error);
+int ConnectAnswered(const std::string& path, std::string& first, std::string& error,
+                    uid_t* served_by = nullptr) {
+  int fd = ConnectConsoleSocket(path, error, true, served_by);
   if (fd < 0) return -1;
   pollfd p{fd, POLLIN, 0};
   char buf[4096];
@@ -352,7 +353,8 @@ AttachOutcome Attacher::Outcome() const {
 AttachOutcome AttachConsole(const std::string& path, const std::string& what) {
   // The console first: whether the node is there is the more telling answer.
   std::string error, first;
-  int fd = ConnectAnswered(path, first, error);
+  uid_t served_by = geteuid();
+  int fd = ConnectAnswered(path, first, error, &served_by);
   if (fd < 0) return {1, error};
   std::unique_ptr<TtyTerminal> tty = TtyTerminal::Open(kTtyPath, error);
   if (!tty) {
@@ -360,7 +362,10 @@ AttachOutcome AttachConsole(const std::string& path, const std::string& what) {
     return {1, "a terminal is needed: " + error};
   }
   // Stays on the terminal's own screen, for after the detach.
-  tty->Write(what + " (" + path + "): " + kDetachKeyName + " detaches\r\n");
+  // Root may attach to any user's door, and is told whose it is.
+  const std::string whose =
+      served_by == geteuid() ? "" : ", the door of uid " + std::to_string(served_by);
+  tty->Write(what + " (" + path + whose + "): " + kDetachKeyName + " detaches\r\n");
   restoring = tty.get();
   attach_signals::Install(RestoreNow);
   AttachOutcome outcome;

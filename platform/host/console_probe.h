@@ -3,12 +3,15 @@
 // by the sysop's tools that list the nodes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace host {
 
 enum class ConsoleProbe {
-  kAnswers,    // a door accepts connections there
+  kAnswers,    // a door of this user (or any door, for root) accepts connections there
+  kForeign,    // another user listens there, or owns the socket
   kStale,      // a socket nobody listens on (its door has ended)
   kMissing,    // nothing at the path
   kNotSocket,  // something that is no socket
@@ -16,7 +19,8 @@ enum class ConsoleProbe {
   kError,      // any other failure
 };
 
-ConsoleProbe ProbeConsoleSocket(const std::string& path);
+// `served_by`, when given, is set to the user of an answering socket's door.
+ConsoleProbe ProbeConsoleSocket(const std::string& path, uid_t* served_by = nullptr);
 inline bool ConsoleSocketAnswers(const std::string& path) {
   return ProbeConsoleSocket(path) == ConsoleProbe::kAnswers;
 }

@@ -38,8 +38,10 @@ bool DirectoryIsSafe(const std::string& path, std::string& error) {
     error = dir + " is not a directory";
   } else if (st.st_uid != geteuid() && st.st_uid != 0) {
     error = dir + " belongs to another user";
-  } else if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) {
-    error = dir + " is writable by everyone";
+  } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    error = dir +
+            " is writable by other users (the socket belongs beside the board or in "
+            "the user's runtime directory)";
   } else {
     return true;
   }
@@ -57,6 +59,9 @@ bool ClearPath(const std::string& path, std::string& error) {
       return false;
     case ConsoleProbe::kAnswers:
       error = path + " is in use: another running door serves its console there";
+      return false;
+    case ConsoleProbe::kForeign:
+      error = path + " is held by another user's socket";
       return false;
     case ConsoleProbe::kNotSocket:
       error = path + " exists and is not a socket";
@@ -95,7 +100,20 @@ int ListenConsoleSocket(const std::string& path, std::string& error) {
   return fd;
 }
 
-int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait) {
+std::string CheckConsoleServer(int fd, const std::string& path, uid_t* served_by) {
+  const uid_t me = geteuid();
+  std::optional<uid_t> server = PeerUid(fd);
+  struct stat st {};
+  const bool have_file = lstat(path.c_str(), &st) == 0;
+  const uid_t found = server && *server != me ? *server : have_file ? st.st_uid : me;
+  if (served_by) *served_by = found;
+  if (!server || !have_file) return "console at " + path + " cannot be checked: no door's user";
+  if (me == 0 || (*server == me && st.st_uid == me)) return "";
+  return "console at " + path + " is served by uid " + std::to_string(found) +
+         ", not by a door of yours";
+}
+
+int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait, uid_t* served_by) {
   if (path.size() >= sizeof(sockaddr_un::sun_path)) {
     error = path + " is too long for a socket path";
     return -1;
@@ -115,6 +133,11 @@ int ConnectConsoleSocket(const std::string& path, std::string& error, bool wait)
       error = path + ": no door answers (the socket of a run that has ended)";
     else
       error = path + ": " + std::strerror(err);
+    return -1;
+  }
+  error = CheckConsoleServer(fd, path, served_by);
+  if (!error.empty()) {
+    close(fd);
     return -1;
   }
   return fd;

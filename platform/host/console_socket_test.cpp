@@ -56,6 +56,13 @@ TEST(ConsoleSocket, PathsThatCannotBeUsed) {
   chmod((dir / "open").c_str(), 0777);
   dir.MakeDir("sticky");
   chmod((dir / "sticky").c_str(), 01777);
+  dir.MakeDir("group");
+  chmod((dir / "group").c_str(), 0775);
+  dir.MakeDir("own");
+  chmod((dir / "own").c_str(), 0755);
+  const std::string kOthersMayWrite =
+      " is writable by other users (the socket belongs beside the board or in the user's "
+      "runtime directory)";
   struct Case {
     std::string path;
     std::string error;  // empty: the socket is made
@@ -63,8 +70,10 @@ TEST(ConsoleSocket, PathsThatCannotBeUsed) {
       {dir / "file", dir / "file" + " exists and is not a socket"},
       {dir / "missing/console.1", dir / "missing" + ": No such file or directory"},
       {dir / "file/console.1", dir / "file" + " is not a directory"},
-      {dir / "open/console.1", dir / "open" + " is writable by everyone"},
-      {dir / "sticky/console.1", ""},
+      {dir / "open/console.1", dir / "open" + kOthersMayWrite},
+      {dir / "sticky/console.1", dir / "sticky" + kOthersMayWrite},
+      {dir / "group/console.1", dir / "group" + kOthersMayWrite},
+      {dir / "own/console.1", ""},
   };
   for (const Case& c : cases) {
     std::string error;

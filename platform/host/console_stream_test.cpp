@@ -39,6 +39,40 @@ TEST(ConsoleStream, AnnouncementsOutDrawingThrough) {
   EXPECT_EQ(Split({"\x1b_doorkit-console rows=\x1b\\z"}), "z");
 }
 
+// What an impostor at the socket might send: titles, clipboard writes, device strings,
+// queries, charset switches, C1 controls; none of it reaches the terminal, split or not,
+// and the drawing around it does.
+TEST(ConsoleStream, ControlStringsAndForeignEscapesAreDropped) {
+  struct Case {
+    std::string_view in, shown;
+  } cases[] = {
+      {"a\x1b]52;c;c2VjcmV0\ab", "ab"},         // OSC 52 ended by BEL
+      {"a\x1b]0;pwned\x1b\\b", "ab"},           // OSC 0 ended by ST
+      {"a\x1bP+q544e\x1b\\b", "ab"},            // DCS
+      {"a\x1b^pm\x1b\\\x1bXsos\x1b\\b", "ab"},  // PM, SOS
+      {"a\x1b[21t\x1b[6n\x1b[>cb", "ab"},       // window report, cursor and device queries
+      {"a\x1b[1;31mb\x1b[2J\x1b[?25l", "a\x1b[1;31mb\x1b[2J\x1b[?25l"},  // drawing
+      {"a\x1b(0\x1b"
+       "c\x0e\x7f\x05"
+       "b",
+       "ab"},  // charset, reset, SO, DEL, ENQ
+      {"a\xc2\x9d"
+       "0;t\xc2\x9c"
+       "b\xc2\xa0",
+       "a0;tb\xc2\xa0"},                                     // C1 OSC and ST out, NBSP in
+      {"\xe2\x95\xab\r\n\b\t\a", "\xe2\x95\xab\r\n\b\t\a"},  // a glyph, the controls
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Split({c.in}), c.shown) << c.in;
+    std::string cut;  // one byte at a time
+    ConsoleStream stream;
+    for (char b : c.in) stream.Feed(std::string_view(&b, 1), cut);
+    EXPECT_EQ(cut, c.shown) << c.in;
+  }
+  // A CSI that never ends is given up at its bound.
+  EXPECT_EQ(Split({"\x1b[" + std::string(100, '1') + "mz"}), std::string(100 - 31, '1') + "mz");
+}
+
 }  // namespace
 }  // namespace host
 

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/host/console_path.h"
 #include "platform/host/console_probe.h"
 #include "platform/host/console_server.h"
+#include "platform/host/file_open.h"
 #include "platform/host/file_sync.h"
 #include "platform/host/free_memory.h"
 #include "platform/host/host_settings.h"
@@ -32,6 +35,7 @@
 #include "platform/host/sound_tee.h"
 #include "platform/host/sound_wav.h"
 #include "platform/host/standard_descriptors.h"
+#include "platform/host/stderr_line.h"
 
 extern char** environ;
 
@@ -51,8 +55,7 @@ std::string program_name = ProgramName(nullptr);
 // in its log.
 void ReportLine(const std::string& line) {
   if (line.empty()) return;
-  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), line.c_str());
-  std::fflush(stderr);
+  WriteStderrLine(program_name + ": " + line);
 }
 
 // A setting that cannot be honoured ends the program before it has done anything.
@@ -133,6 +136,9 @@ class Session {
 
 Session* active = nullptr;
 std::terminate_handler previous_terminate = nullptr;
+// Out of memory: a run-time error of its own.
+constexpr int kOutOfMemoryExit = 203;
+constexpr const char* kOutOfMemoryLine = "Runtime error 203: Heap overflow error";
 
 void EmergencyEnd() {
   if (Session* s = active) s->Emergency();
@@ -142,8 +148,31 @@ void SuspendTerminal() {
   if (Session* s = active) s->Suspend();
 }
 
+// Whether the exception that ends the program is std::bad_alloc.
+bool OutOfMemory() {
+  std::exception_ptr e = std::current_exception();
+  if (!e) return false;
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+// Out of memory where no handler could take it (a destructor, another thread) is still
+// one line and an exit code of the table, with no allocation on the way.
 void OnTerminate() {
   EmergencyEnd();
+  if (OutOfMemory()) {
+    const std::string_view name = program_name;
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name.data(), name.size());
+    n = write(STDERR_FILENO, ": ", 2);
+    n = write(STDERR_FILENO, kOutOfMemoryLine, std::strlen(kOutOfMemoryLine));
+    n = write(STDERR_FILENO, "\n", 1);
+    _exit(kOutOfMemoryExit);
+  }
   if (previous_terminate) previous_terminate();
   std::abort();
 }
@@ -242,18 +271,24 @@ void Session::OpenConsole() {
 }
 
 // A socket another running door answers on is that door's: this run goes on without a
-// console (the caller loses nothing) and says so. Any other failure is the setting's.
+// console (the caller loses nothing) and says so. So does a path the door cannot have (a
+// directory others may write, another user's file or socket): whoever holds it never
+// costs the caller the call. Only a pattern that is malformed is the setting's fault.
 void Session::StartConsole(int node) {
   if (console_) return;
   std::string error;
   std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
-  if (path && ConsoleSocketAnswers(*path)) {
+  if (!path) Fail("DOORKIT_CONSOLE: " + error);
+  if (ConsoleSocketAnswers(*path)) {
     ReportLine("DOORKIT_CONSOLE: " + *path +
                " is in use by another running door; this run has no console");
     return;
   }
-  if (path) console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
-  if (!console_) Fail("DOORKIT_CONSOLE: " + error);
+  console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
+  if (!console_) {
+    ReportLine("DOORKIT_CONSOLE: " + error + "; this run has no console");
+    return;
+  }
   if (wired_) WireConsole();
 }
 
@@ -264,8 +299,7 @@ void Session::ReportSoundFile(const std::string& line) {
     held_reports_.push_back(line);
     return;
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  WriteStderrLine(line);
 }
 
 // The terminal is the sysop's only when it is not the caller's line.
@@ -321,6 +355,7 @@ void Session::Wire() {
   WireWaits();
   clock.SetBeforeSleep([this] { RefreshNow(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  dos.open_file = OpenRegularFile;
   dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
   // The console may open later (a node known from the drop file): asked at each page.
   dos.page_moment = [this](bool paging, std::string_view reason) {
@@ -416,8 +451,7 @@ void Session::Finish() {
   finished_ = true;
   if (tty_) tty_->Finish();
   if (console_) console_->Finish();
-  for (const std::string& line : held_reports_) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  for (const std::string& line : held_reports_) WriteStderrLine(line);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
   sound_.reset();  // a WAV file gets its final header
@@ -468,6 +502,11 @@ int HostSession::Run(const std::function<void()>& body) {
   } catch (const dos::ProgramExit& e) {
     code = e.code;
     report = e.report;
+  } catch (const std::bad_alloc&) {
+    // Out of memory ends the door as its run-time errors do; what the run held is free
+    // again by now, so the line and the end can be had.
+    code = kOutOfMemoryExit;
+    report = kOutOfMemoryLine;
   } catch (...) {
     impl_->session.Finish();
     throw;

@@ -195,6 +195,9 @@ void FdLine::FromWire(std::string_view bytes) {
   std::string data(bytes);
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string to_door, to_wire;
+    // Answers wait in the filter while the wire is behind, so a peer that asks and never
+    // reads cannot make them pile up here; once it has room they are queued again.
+    filters_[i]->HoldReplies(pending_output() >= kHoldRepliesAt);
     filters_[i]->FromWire(data, to_door, to_wire);
     ToWireFrom(i, to_wire);
     data.swap(to_door);
@@ -238,6 +241,17 @@ void FdLine::TurnOnUtf8() {
   if (standby_utf8_) filters_.insert(filters_.begin(), std::move(standby_utf8_));
 }
 
+// Once everything before them has gone, the answers the filters held are queued.
+bool FdLine::TakeHeldReplies() {
+  const std::size_t before = tx_.size();
+  for (std::size_t i = filters_.size(); i-- > 0;) {
+    std::string replies;
+    filters_[i]->TakeReplies(replies);
+    ToWireFrom(i, replies);
+  }
+  return tx_.size() > before;
+}
+
 // Small amounts wait a little for company, so a text goes out in one write and not in
 // one write per byte; the clock is looked at only every few platform entries.
 bool FdLine::FlushDue() {
@@ -253,7 +267,7 @@ bool FdLine::MayWrite() const {
 void FdLine::WriteOut() {
   pumps_since_flush_ = 0;
   blocked_ = false;
-  while (open_ && pending_output() > 0) {
+  while (open_ && (pending_output() > 0 || TakeHeldReplies())) {
     const char* p = tx_.data() + tx_pos_;
     std::size_t len = pending_output();
     // Writes never raise SIGPIPE: a socket says so per call, and the process ignores it.

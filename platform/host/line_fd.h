@@ -25,6 +25,9 @@ class FdLine : public pc::HostLine {
   static constexpr std::size_t kReadChunk = 16 * 1024;
   // Received bytes held for the door beyond which the host is not read.
   static constexpr std::size_t kReceiveLimit = 64 * 1024;
+  // Bytes waiting to be sent beyond which the filters hold their answers to the far end
+  // (bounded, the latest word per subject) until the wire has taken the rest.
+  static constexpr std::size_t kHoldRepliesAt = 4 * 1024;
   // A descriptor that cannot signal its input (a regular file) is asked every few
   // platform entries; every other line is read when the host says it has something.
   static constexpr int kPumpsPerRead = 8;
@@ -108,6 +111,7 @@ class FdLine : public pc::HostLine {
   bool FlushDue();
   void FromWire(std::string_view bytes);
   void ToWireFrom(std::size_t filter, std::string& to_wire);
+  bool TakeHeldReplies();
   void Release();
   void Relatch();
 

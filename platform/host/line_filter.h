@@ -20,6 +20,11 @@ class LineFilter {
   virtual void ToWire(std::string_view in, std::string& out) = 0;
   // What the filter sends once when the line opens.
   virtual void Greeting(std::string&) {}
+  // While the wire has not taken what was sent before, a filter that answers the far end
+  // holds its answers (bounded) instead of adding to `to_wire`; TakeReplies gives them up
+  // once the wire has room again.
+  virtual void HoldReplies(bool) {}
+  virtual void TakeReplies(std::string&) {}
   // The far end's window size, where the protocol has a way to ask (HostLine's calls of
   // the same names); the request's bytes are appended to `to_wire`.
   virtual void AskWindowSize(std::string&) {}

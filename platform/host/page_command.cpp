@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/host/stderr_line.h"
 #include "text/cp437.h"
 
 extern char** environ;
@@ -37,6 +40,7 @@ struct Launch {
   int dev_null = -1;
   int report = -1;  // write end: an errno when a step fails, nothing when the program runs
   PageCommandLimits limits;
+  bool forward_output = true;  // the command's lines to the door's standard error
 };
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -88,8 +92,10 @@ void DefaultSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void Exec(const Launch& l) {
+// The command's standard output and error are the watcher's pipe, nothing of the door's.
+[[noreturn]] void Exec(const Launch& l, int output) {
   setpgid(0, 0);  // a group of its own, so ending it ends what it started too
+  if (dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0) Fail(l, errno);
   execve(l.argv[0], l.argv.data(), l.envp.data());
   Fail(l, errno);
 }
@@ -104,51 +110,115 @@ void KeepOnlyStandardDescriptors(const Launch& l) {
   close_range(static_cast<unsigned>(l.report) + 1, ~0U, 0);
 }
 
-long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+// The command's output, passed on to the door's standard error a line at a time (a line
+// longer than the buffer in pieces of it), each write bounded by the watch's end, so a
+// standard error nobody reads cannot hold the watcher past its bound.
+class OutputLines {
+ public:
+  OutputLines(bool forward, long deadline_ms)
+      : target_(forward ? OpenStderrTarget() : StderrTarget{-1}), deadline_ms_(deadline_ms) {}
+  // Reads what is there; false at the end of the output.
+  bool Read(int fd) {
+    const ssize_t n = read(fd, buf_ + used_, sizeof buf_ - used_);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) {
+      Finish();
+      return false;
+    }
+    used_ += static_cast<std::size_t>(n);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (buf_[i] != '\n') continue;
+      Send(buf_ + start, i + 1 - start);
+      start = i + 1;
+    }
+    Move(start);
+    if (used_ == sizeof buf_) Flush(used_);
+    return true;
+  }
+  void Finish() {
+    if (used_ > 0 && buf_[used_ - 1] != '\n') buf_[used_++] = '\n';
+    Flush(used_);
+  }
 
-// Whether the process behind `pidfd` ended within `ms`.
-bool EndsWithin(int pidfd, long ms) {
-  const long until = NowMs() + ms;
-  for (;;) {
-    pollfd p{pidfd, POLLIN, 0};
-    const long left = until - NowMs();
-    int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
-    if (r > 0) return true;
-    if (r == 0) return false;
-    if (errno != EINTR) return false;
+ private:
+  void Send(const char* p, std::size_t n) {
+    if (target_.fd >= 0) WriteBefore(target_, p, n, deadline_ms_);
+  }
+  void Flush(std::size_t n) {
+    Send(buf_, n);
+    Move(n);
+  }
+  void Move(std::size_t from) {
+    std::memmove(buf_, buf_ + from, used_ - from);
+    used_ -= from;
+  }
+
+  StderrTarget target_;
+  long deadline_ms_;
+  char buf_[4096 + 1];  // one more for the line end Finish adds
+  std::size_t used_ = 0;
+};
+
+// What the command left running may finish its output this long after the command ended;
+// then its group is ended.
+constexpr long kLingerMs = 1000;
+
+// Until the command has ended and its output is closed (every process of its group that
+// held it has let it go), or kLingerMs after the command ended, or until `until_ms`.
+void WatchUntil(int pidfd, int output, OutputLines& lines, long until_ms) {
+  bool running = pidfd >= 0, open = true;
+  while (running || open) {
+    const long left = until_ms - MonotonicMs();
+    if (left <= 0) return;
+    pollfd p[2] = {{running ? pidfd : -1, POLLIN, 0}, {open ? output : -1, POLLIN, 0}};
+    if (poll(p, 2, static_cast<int>(left)) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (p[0].revents) {
+      running = false;
+      until_ms = std::min(until_ms, MonotonicMs() + kLingerMs);
+    }
+    if (p[1].revents) open = lines.Read(output);
   }
 }
 
 // The watcher: the command's parent, in a session of its own so the door's terminal and its
-// end do not touch it. It ends the command's group when the time is up and reaps it.
+// end do not touch it. It passes the command's output on as lines and, once the command
+// and its output are done (what it left running gets kLingerMs) or the time is up, ends
+// the command's whole group (what it left running in the background too), then reaps it. The
+// command stays unreaped until then, so its id, the group's, cannot pass to another process before
+// the signals.
 [[noreturn]] void Watch(Launch& l) {
   setsid();
   // Named for what it is, so `ps` shows no second door while it waits on the command.
   prctl(PR_SET_NAME, kWatcherName, 0, 0, 0);
   KeepOnlyStandardDescriptors(l);
+  if (!l.forward_output) {
+    // Standard error is the caller's line: the watcher keeps none of it.
+    const int null_out = open("/dev/null", O_WRONLY);
+    if (null_out < 0 || dup2(null_out, STDOUT_FILENO) < 0 || dup2(null_out, STDERR_FILENO) < 0)
+      Fail(l, errno);
+    close(null_out);
+  }
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) Fail(l, errno);
   pid_t command = fork();
   if (command < 0) Fail(l, errno);
-  if (command == 0) Exec(l);
+  if (command == 0) Exec(l, out[1]);
+  close(out[1]);
   close(l.report);
-  const long run_ms = l.limits.run_limit.count(), grace_ms = l.limits.grace.count();
+  const long start = MonotonicMs();
+  const long end = start + l.limits.run_limit.count();
+  const long last = end + l.limits.grace.count();
+  OutputLines lines(l.forward_output, last);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, command, 0));
-  if (pidfd >= 0) {
-    if (!EndsWithin(pidfd, run_ms)) {
-      kill(-command, SIGTERM);
-      if (!EndsWithin(pidfd, grace_ms)) kill(-command, SIGKILL);
-    }
-  } else {
-    // No process descriptors: the command stays unreaped until the time is up, so its id
-    // cannot pass to another process before the signals.
-    poll(nullptr, 0, static_cast<int>(run_ms));
-    kill(-command, SIGTERM);
-    poll(nullptr, 0, static_cast<int>(grace_ms));
-    kill(-command, SIGKILL);
-  }
+  WatchUntil(pidfd, out[0], lines, end);
+  kill(-command, SIGTERM);
+  WatchUntil(pidfd, out[0], lines, last);
+  kill(-command, SIGKILL);
+  lines.Finish();
   while (waitpid(command, nullptr, 0) < 0 && errno == EINTR) {
   }
   _exit(0);
@@ -180,6 +250,20 @@ int AboveStandard(int fd) {
   int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   close(fd);
   return moved;
+}
+
+// A board that gives the door the caller's connection as all of 0, 1 and 2 (inetd without
+// a wrapper) would show the caller whatever the command prints: its output is dropped then.
+bool StderrIsStandardInOrOut() {
+  struct stat err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat other {};
+    if (fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino &&
+        !S_ISREG(err.st_mode) && !S_ISCHR(err.st_mode))
+      return true;
+  }
+  return false;
 }
 
 int Spawn(Launch& l) {
@@ -247,6 +331,7 @@ std::string StartPageCommand(const std::string& path, std::uint8_t node, std::st
   l.env = CommandEnvironment(l.args[1], l.args[2], l.args[3]);
   l.argv = Pointers(l.args);
   l.envp = Pointers(l.env);
+  l.forward_output = !StderrIsStandardInOrOut();
   l.dev_null = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (l.dev_null < 0) return std::string("/dev/null: ") + std::strerror(errno);
   const int code = Spawn(l);

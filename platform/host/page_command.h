@@ -1,7 +1,7 @@
 // DOORKIT_PAGE_COMMAND: the sysop's own program, started each time the door pages the
 // sysop, with the node, the caller's name and the reason as data (never through a shell).
-// The door does not wait for it; a watcher that outlives the door ends it when it runs
-// too long.
+// The door does not wait for it; a watcher that outlives the door ends it, with everything
+// it started in its group, when it runs too long.
 #pragma once
 
 #include <chrono>
@@ -37,10 +37,13 @@ struct PageCommandLimits {
 
 // Starts the command: argv[1] the node number, argv[2] the caller's name, argv[3] the
 // reason (each through PageArgument), the same as DOORKIT_NODE, DOORKIT_CALLER and
-// DOORKIT_REASON in its environment (and DOORKIT_WEB_LINK, with DOORKIT_WEB_URL set); standard
-// input /dev/null, standard output and error the door's standard error, no other descriptor of the
-// door. Returns as soon as the program runs (or could not be started): an empty string, or what
-// went wrong.
+// DOORKIT_REASON in its environment (and DOORKIT_WEB_LINK, with DOORKIT_WEB_URL set);
+// standard input /dev/null, standard output and error a pipe the watcher reads and passes
+// on to the door's standard error as lines (dropped when standard error is the caller's
+// connection, as standard input or output is), no descriptor of the door. The command runs
+// in a process group of its own: once it has ended and its output is closed, or at the run
+// limit, the whole group is ended. Returns as soon as the program runs (or could not be
+// started): an empty string, or what went wrong.
 std::string StartPageCommand(const std::string& path, std::uint8_t node, std::string_view caller,
                              std::string_view reason, PageCommandLimits limits = {});
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/testing/temp_dir_for_tests.h"
 
@@ -226,6 +227,116 @@ TEST(PageCommand, NothingStartedForThePageHoldsTheDoorsDescriptors) {
   EXPECT_EQ(read(line[1], &byte, 1), 0);  // the caller sees the end at once
   close(line[1]);
   kill(std::stoi(dir.Read("pid")), SIGKILL);
+}
+
+// Standard descriptors swapped for the test's own while a command starts.
+class Standard {
+ public:
+  Standard(std::initializer_list<int> fds, int with) : fds_(fds) {
+    for (int fd : fds_) {
+      saved_.push_back(dup(fd));
+      dup2(with, fd);
+    }
+  }
+  ~Standard() {
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      dup2(saved_[i], fds_[i]);
+      close(saved_[i]);
+    }
+  }
+
+ private:
+  std::vector<int> fds_;
+  std::vector<int> saved_;
+};
+
+// Everything until the end of `fd`, or what came by `limit` (`ended` tells which).
+std::string ReadToEnd(int fd, std::chrono::milliseconds limit, bool& ended) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  ended = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) return got;
+    char buf[65536];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) {
+      ended = n == 0;
+      return got;
+    }
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// A command that leaves a child in the background and ends: the child is ended with it,
+// long before the run limit, and nothing holds the door's standard error afterwards, so a
+// board reading it to its end is not kept waiting. What the command printed came as lines.
+TEST(PageCommand, WhatTheCommandLeftBehindEndsWithItAndReleasesStandardError) {
+  TempDir dir;
+  const std::string command =
+      Script(dir, "page", "sleep 100 &\necho $! > '@D/child'\nprintf 'one\\ntwo'\nexit 0\n");
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  {
+    Standard swapped({STDERR_FILENO}, err[1]);
+    ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {20000ms, 500ms}), "");
+  }
+  close(err[1]);
+  bool ended = false;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadToEnd(err[0], 10s, ended), "one\ntwo\n");
+  EXPECT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  close(err[0]);
+  const pid_t child = std::stoi(dir.Read("child"));
+  EXPECT_TRUE(WaitFor([&] { return !Running(child); }, 2s));
+  if (Running(child)) kill(child, SIGKILL);
+}
+
+// Output nobody reads: 10 MB into a standard error pipe that is never drained. The watch
+// still ends at its bound, the command's group with it.
+TEST(PageCommand, AStandardErrorNobodyReadsDoesNotHoldTheWatchPastItsBound) {
+  TempDir dir;
+  const std::string command = Script(
+      dir, "page", "echo $$ > '@D/pid'\nhead -c 10000000 /dev/zero | tr '\\0' x\nsleep 100\n");
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  {
+    Standard swapped({STDERR_FILENO}, err[1]);
+    ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {1000ms, 500ms}), "");
+  }
+  close(err[1]);
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("pid"); }));
+  const pid_t pid = std::stoi(dir.Read("pid"));
+  std::this_thread::sleep_for(2500ms);  // the bound and its grace, and some
+  bool ended = false;
+  std::string got = ReadToEnd(err[0], 2s, ended);
+  EXPECT_TRUE(ended) << "the watcher still holds standard error";
+  EXPECT_LT(got.size(), 1000000u);
+  EXPECT_FALSE(Running(pid));
+  close(err[0]);
+}
+
+// A board that hands the door the caller's connection as 0, 1 and 2: nothing the command
+// prints reaches the caller, and nothing started for the page holds the connection.
+TEST(PageCommand, NothingReachesTheCallerWhenStandardErrorIsTheirConnection) {
+  TempDir dir;
+  const std::string command =
+      Script(dir, "page", "echo leaked\necho leaked >&2\ntouch '@D/done'\nsleep 100\n");
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  {
+    Standard swapped({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, line[0]);
+    ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {5000ms, 500ms}), "");
+  }
+  close(line[0]);
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("done"); }));
+  bool ended = false;
+  EXPECT_EQ(ReadToEnd(line[1], 2s, ended), "");
+  EXPECT_TRUE(ended) << "something started for the page holds the caller's connection";
+  close(line[1]);
 }
 
 TEST(PageCommand, ACommandThatCannotStartIsToldAndNothingIsLeft) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/stderr_line.h"
+
 namespace host {
 
 void SoundFileFailure::Report(int host_errno) {
@@ -14,8 +16,7 @@ void SoundFileFailure::Report(int host_errno) {
   if (report_) {
     report_(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    WriteStderrLine(line);
   }
 }
 

@@ -12,7 +12,37 @@ void Send(std::string& to_wire, std::uint8_t verb, std::uint8_t option) {
   to_wire.push_back(static_cast<char>(option));
 }
 
+// WILL and WONT speak of this end's option, DO and DONT of the peer's.
+bool SameSide(std::uint8_t a, std::uint8_t b) {
+  return (a == kWill || a == kWont) == (b == kWill || b == kWont);
+}
+
 }  // namespace
+
+void TelnetFilter::Reply(std::uint8_t verb, std::uint8_t option, std::string& to_wire) {
+  if (hold_)
+    Hold(verb, option);
+  else
+    Send(to_wire, verb, option);
+}
+
+// A later answer about the same option and side replaces the one held: the peer needs
+// only the last word on it.
+void TelnetFilter::Hold(std::uint8_t verb, std::uint8_t option) {
+  for (HeldReply& r : held_) {
+    if (r.option == option && SameSide(r.verb, verb)) {
+      r.verb = verb;
+      return;
+    }
+  }
+  if (held_.size() >= kMaxHeldReplies) held_.erase(held_.begin());
+  held_.push_back({verb, option});
+}
+
+void TelnetFilter::TakeReplies(std::string& to_wire) {
+  for (const HeldReply& r : held_) Send(to_wire, r.verb, r.option);
+  held_.clear();
+}
 
 // Options this end turns on: it echoes, it sends no go-aheads, it sends 8-bit bytes.
 bool TelnetFilter::WeOffer(std::uint8_t option) {
@@ -34,38 +64,44 @@ void TelnetFilter::Greeting(std::string& to_wire) {
 // A reply goes out only when the state changes, so an answer to our own request (or a
 // peer that repeats itself) is not answered again.
 void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire) {
-  if (option == TelnetNaws::kOption && naws_.Negotiate(verb, to_wire)) {
-    remote_[option] = verb == kWill;
-    return;
+  if (option == TelnetNaws::kOption) {
+    std::string answer;  // the window size's own answer goes out as every answer does
+    if (naws_.Negotiate(verb, answer)) {
+      remote_[option] = verb == kWill;
+      for (std::size_t i = 0; i + 2 < answer.size(); i += 3)
+        Reply(static_cast<std::uint8_t>(answer[i + 1]), static_cast<std::uint8_t>(answer[i + 2]),
+              to_wire);
+      return;
+    }
   }
   switch (verb) {
     case kDo:
       if (local_[option]) return;
       if (WeOffer(option)) {
         local_[option] = true;
-        Send(to_wire, kWill, option);
+        Reply(kWill, option, to_wire);
       } else {
-        Send(to_wire, kWont, option);
+        Reply(kWont, option, to_wire);
       }
       return;
     case kDont:
       if (!local_[option]) return;
       local_[option] = false;
-      Send(to_wire, kWont, option);
+      Reply(kWont, option, to_wire);
       return;
     case kWill:
       if (remote_[option]) return;
       if (WeAccept(option)) {
         remote_[option] = true;
-        Send(to_wire, kDo, option);
+        Reply(kDo, option, to_wire);
       } else {
-        Send(to_wire, kDont, option);
+        Reply(kDont, option, to_wire);
       }
       return;
     case kWont:
       if (!remote_[option]) return;
       remote_[option] = false;
-      Send(to_wire, kDont, option);
+      Reply(kDont, option, to_wire);
       return;
   }
 }

@@ -5,13 +5,16 @@
 // caller's keys as a PC terminal sent them (CR NUL and CR LF are CR, DEL is Backspace:
 // CallerKeys), and doubles 255 in the door's output. A subnegotiation that runs past
 // kMaxSubnegotiation bytes without its IAC SE is given up: what follows is input again, so
-// a peer that never closes one cannot swallow the caller's keys. The window size is
-// TelnetNaws's.
+// a peer that never closes one cannot swallow the caller's keys. Answers held for a wire
+// that takes nothing keep only the latest per option and side, at most kMaxHeldReplies of
+// them, so a peer that asks without reading cannot grow the door's memory. The window
+// size is TelnetNaws's.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/host/caller_keys.h"
 #include "platform/host/line_filter.h"
@@ -27,6 +30,8 @@ constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 // (terminal type, window size, speed, display location) needs, and this end agrees to
 // none that has subnegotiations at all.
 constexpr std::size_t kMaxSubnegotiation = 256;
+// Held answers beyond which the oldest is dropped.
+constexpr std::size_t kMaxHeldReplies = 64;
 }  // namespace telnet
 
 class TelnetFilter : public LineFilter {
@@ -34,6 +39,8 @@ class TelnetFilter : public LineFilter {
   void Greeting(std::string& to_wire) override;
   void FromWire(std::string_view in, std::string& to_door, std::string& to_wire) override;
   void ToWire(std::string_view in, std::string& out) override;
+  void HoldReplies(bool hold) override { hold_ = hold; }
+  void TakeReplies(std::string& to_wire) override;
   // The window size (NAWS) is asked for only when the door wants it.
   void AskWindowSize(std::string& to_wire) override { naws_.Ask(to_wire); }
   pc::LineWindow Window() const override { return naws_.Window(); }
@@ -49,6 +56,12 @@ class TelnetFilter : public LineFilter {
   void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& to_wire);
   static bool WeOffer(std::uint8_t option);
   static bool WeAccept(std::uint8_t option);
+  void Reply(std::uint8_t verb, std::uint8_t option, std::string& to_wire);
+  void Hold(std::uint8_t verb, std::uint8_t option);
+
+  struct HeldReply {
+    std::uint8_t verb, option;
+  };
 
   State state_ = State::kData;
   CallerKeys keys_;
@@ -57,6 +70,8 @@ class TelnetFilter : public LineFilter {
   std::size_t sub_length_ = 0;  // bytes of the open subnegotiation so far
   std::array<bool, 256> local_{};
   std::array<bool, 256> remote_{};
+  bool hold_ = false;
+  std::vector<HeldReply> held_;  // oldest first
 };
 
 }  // namespace host

@@ -208,5 +208,43 @@ TEST(TelnetFilter, RandomBytesCutAnywhereGiveTheSameResult) {
   }
 }
 
+// While the wire is behind, answers are held: only the last word per option and side, at
+// most kMaxHeldReplies of them, given up once the wire has room.
+TEST(TelnetFilter, HeldAnswersKeepTheLastWordPerOptionAndSide) {
+  TelnetFilter f;
+  std::string greeting, door, wire;
+  f.Greeting(greeting);
+  f.HoldReplies(true);
+  std::string storm;
+  for (int i = 0; i < 1000; ++i) storm += Iac(kDo, 99);
+  storm += Iac(kDont, kEcho) + Iac(kDo, kEcho) + Iac(kDont, kEcho);  // echo: off, on, off
+  storm += Iac(kWill, 99) + Iac(kWill, 24);                          // the peer's side
+  f.FromWire(storm, door, wire);
+  EXPECT_EQ(wire, "");
+  EXPECT_EQ(door, "");
+  f.TakeReplies(wire);
+  EXPECT_EQ(wire, Iac(kWont, 99) + Iac(kWont, kEcho) + Iac(kDont, 99) + Iac(kDont, 24));
+  EXPECT_FALSE(f.local_option(kEcho));
+  wire.clear();
+  f.TakeReplies(wire);
+  EXPECT_EQ(wire, "") << "taken once";
+
+  // Past the bound the oldest go: requests for options 100.. leave the last 64.
+  std::string many;
+  for (int option = 100; option < 100 + static_cast<int>(kMaxHeldReplies) + 10; ++option)
+    many += Iac(kDo, static_cast<std::uint8_t>(option));
+  f.FromWire(many, door, wire);
+  f.TakeReplies(wire);
+  ASSERT_EQ(wire.size(), 3 * kMaxHeldReplies);
+  EXPECT_EQ(wire.substr(0, 3), Iac(kWont, 110));
+  EXPECT_EQ(wire.substr(wire.size() - 3), Iac(kWont, 100 + kMaxHeldReplies + 9));
+
+  // Not held: every answer goes out as it comes, as before.
+  f.HoldReplies(false);
+  wire.clear();
+  f.FromWire(Iac(kDo, 99) + Iac(kDo, 99), door, wire);
+  EXPECT_EQ(wire, Iac(kWont, 99) + Iac(kWont, 99));
+}
+
 }  // namespace
 }  // namespace host

@@ -232,7 +232,8 @@ print("bytes", len(data))'
   chmod 666 "$socket"
   out=$(as_nobody /usr/bin/python3 -c "$peek" "$socket" 2>&1) || true
   [ "$out" = "bytes 0" ] || fail "another user past the mode got: $out"
-  nobody_attaches 2 "doorkit attach: $socket: the door refused this console (only its own user and root may attach)"
+  # The attach itself sees the door is not theirs before the door refuses them.
+  nobody_attaches 2 "doorkit attach: console at $socket is served by uid 0, not by a door of yours"
   chmod 600 "$socket"
   chmod 700 "$work"
 else
@@ -278,17 +279,28 @@ restored first
 for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
 
-# Settings the door cannot honour end it before it starts, with one line each.
+# A pattern the door cannot read ends it before it starts, with one line.
+rc=0
+out=$(KORVEX=$work/board DOORKIT_CONSOLE="$work/run/c.%x" DOORKIT_LOCAL=none setsid "$pager" 1 \
+  </dev/null 2>&1 >/dev/null) || rc=$?
+[ "$rc" = 1 ] && [ "$out" = "pager: DOORKIT_CONSOLE: \"$work/run/c.%x\" holds a % that is neither %n nor %%" ] ||
+  fail "DOORKIT_CONSOLE=$work/run/c.%x: exit code $rc, said: $out"
+
+# A path the door cannot have costs the caller nothing: one line, and the run goes on
+# without a console (its caller, on /dev/null, is gone at once: a lost carrier, exit 0).
 mkdir -m 777 "$work/open"
+mkdir -m 1777 "$work/sticky"
+mkdir -m 775 "$work/group"
 while IFS='|' read -r value said; do
   rc=0
-  out=$(KORVEX=$work/board DOORKIT_CONSOLE=$value DOORKIT_LOCAL=none setsid "$pager" 1 \
-    </dev/null 2>&1 >/dev/null) || rc=$?
-  [ "$rc" = 1 ] && [ "$out" = "pager: DOORKIT_CONSOLE: $said" ] ||
+  out=$(KORVEX=$work/board DOORKIT_CONSOLE=$value DOORKIT_COM1=stdio DOORKIT_LOCAL=none \
+    DOORKIT_SOUND=none setsid "$pager" 1 </dev/null 2>&1 >/dev/null) || rc=$?
+  [ "$rc" = 0 ] && [ "$out" = "pager: DOORKIT_CONSOLE: $said; this run has no console"$'\n'"pager: Lost carrier" ] ||
     fail "DOORKIT_CONSOLE=$value: exit code $rc, said: $out"
 done <<EOF
-$work/run/c.%x|"$work/run/c.%x" holds a % that is neither %n nor %%
-$work/open/console.%n|$work/open is writable by everyone
+$work/open/console.%n|$work/open is writable by other users (the socket belongs beside the board or in the user's runtime directory)
+$work/sticky/console.%n|$work/sticky is writable by other users (the socket belongs beside the board or in the user's runtime directory)
+$work/group/console.%n|$work/group is writable by other users (the socket belongs beside the board or in the user's runtime directory)
 $work/none/console.%n|$work/none: No such file or directory
 $work/DOOR32.SYS|$work/DOOR32.SYS exists and is not a socket
 EOF

@@ -102,6 +102,8 @@ const char* ConsoleWords(ConsoleState console) {
       return "console stale";
     case ConsoleState::kRefused:
       return "console refused";
+    case ConsoleState::kForeign:
+      return "console served by another user, not by a door of yours";
     case ConsoleState::kNone:
       break;
   }
@@ -156,6 +158,8 @@ ConsoleState ProbeConsole(const std::string& socket_path) {
       return ConsoleState::kStale;
     case host::ConsoleProbe::kDenied:
       return ConsoleState::kRefused;
+    case host::ConsoleProbe::kForeign:
+      return ConsoleState::kForeign;
     default:
       return ConsoleState::kNone;
   }

@@ -30,7 +30,7 @@ struct NodeState {
   bool operator==(const NodeState&) const = default;
 };
 
-enum class ConsoleState { kNone, kLive, kStale, kRefused };
+enum class ConsoleState { kNone, kLive, kStale, kRefused, kForeign };
 
 // The nodes of the board in `board_dir` (a DOS path, as KORVEX is), in node order.
 // `console_pattern` is DOORKIT_CONSOLE: `%n` stands for the node number. Throws BoardError

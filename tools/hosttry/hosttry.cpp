@@ -2,12 +2,16 @@
 // every character of the PC set and a pattern of colours, then shows each key it reads as
 // its PC key bytes. Keys: q ends normally, x ends through a program exit (code 3), s
 // sounds a 440 Hz tone for 50 ms, l switches the lock lights, b rings the console bell,
-// e throws an exception that is no program exit, t calls std::terminate.
+// e throws an exception that is no program exit, t calls std::terminate, m allocates until
+// the memory runs out (std::bad_alloc, under an address-space limit), n does so where no
+// handler can take it.
 // A caller gone (SIGHUP, SIGTERM, SIGINT, SIGQUIT) ends it with code 2.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/dos/program_exit.h"
 #include "platform/host/host_session.h"
@@ -21,6 +25,14 @@ class NoLines : public host::LineSetup {
   std::vector<pc::HostLine*> HostLines() const override { return {}; }
   bool UsesTerminal(const std::string&) const override { return false; }
 };
+
+[[noreturn]] void GrowUntilMemoryRunsOut() {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (;;) {
+    blocks.push_back(std::make_unique<char[]>(1 << 20));
+    blocks.back()[0] = 1;
+  }
+}
 
 std::string Hex(std::uint8_t b) {
   char buf[4];
@@ -67,6 +79,8 @@ void Loop(pc::Machine& m) {
     if (k == 'b') m.console.Write(7);
     if (k == 'e') throw std::runtime_error("hosttry: an exception no door throws");
     if (k == 't') std::terminate();
+    if (k == 'm') GrowUntilMemoryRunsOut();
+    if (k == 'n') []() noexcept { GrowUntilMemoryRunsOut(); }();  // no handler can take it
   }
 }
 
