@@ -140,11 +140,12 @@ wait "$door" || fail "pager ended with $?"
 wait_for_line "$work/page.out" "node 1: Ann Caller is idle"
 kill -INT "$follow"
 wait "$follow" || fail "follow ended with $?"
-[ "$(cat "$work/page.out")" = 'node 1: no status, no console
-node 1: Ann Caller is in the pager
-node 1: Ann Caller is PAGING "need help"
-node 1: Ann Caller is in the pager
-node 1: Ann Caller is idle' ] || fail "page follow output"
+# The page's end comes on the console, the idle status in NODE.1: when the status is read
+# first, the page is over by then and "in the pager" is not said between the two.
+follow_out=$(grep -vxF -e 'node 1: Ann Caller is in the pager' "$work/page.out" | tr '\n' '|')
+[ "$follow_out" = 'node 1: no status, no console|node 1: Ann Caller is PAGING "need help"|node 1: Ann Caller is idle|' ] &&
+  [ "$(sed -n 2p "$work/page.out")" = 'node 1: Ann Caller is in the pager' ] &&
+  [ "$(grep -c . "$work/page.out")" -le 5 ] || fail "page follow output: $(cat "$work/page.out")"
 
 # No board to look at: one line and exit code 1.
 rc=0

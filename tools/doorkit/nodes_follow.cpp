@@ -85,9 +85,10 @@ class Follower {
         return;
       }
       if (stop_fd >= 0 && fds[2].revents) return;
-      if (fds[0].revents) ReadEvents();
+      // The consoles first: a door tells its page's end there before it writes NODE.n.
       for (std::size_t i = 0; i < watched.size(); ++i)
         if (fds[3 + i].revents) FromConsole(watched[i]);
+      if (fds[0].revents) ReadEvents();
     }
   }
 
@@ -123,7 +124,15 @@ class Follower {
     ConsoleWatch& watch = consoles_[number];
     if (page == watch.page) return;
     watch.page = page;
-    out_ << ChangeLine(number, last_[number], page) << "\n";
+    Say(number, ChangeLine(number, last_[number], page));
+  }
+
+  // A change that reads as the last line said of the node (a NODE.n rewritten with the
+  // same words, a page's end told after the status that ended it) is not said again.
+  void Say(int number, const std::string& line) {
+    if (said_[number] == line) return;
+    said_[number] = line;
+    out_ << line << "\n";
     out_.flush();
   }
 
@@ -177,8 +186,7 @@ class Follower {
       // Out of the pager, no page runs, whatever of the console's is still to be read.
       if (now.kind != NodeState::Kind::kStatus || now.code != kit::NodeStatus::kPagingSysop)
         consoles_[node.number].page.reset();
-      out_ << ChangeLine(node.number, now, consoles_[node.number].page) << "\n";
-      out_.flush();
+      Say(node.number, ChangeLine(node.number, now, consoles_[node.number].page));
     }
   }
 
@@ -192,6 +200,7 @@ class Follower {
   std::map<int, std::string> files_;  // where each NODE.n was last seen
   std::map<int, NodeState> last_;
   std::map<int, ConsoleWatch> consoles_;
+  std::map<int, std::string> said_;  // the last change line of each node
 };
 
 }  // namespace
