@@ -34,7 +34,8 @@ set(CPACK_COMPONENT_DOOR_DESCRIPTION
 with their manual pages and the sample board's texts.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME doorkit-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libc6-dev, libstdc++-12-dev | libstdc++-dev")
+# The test kit draws the caller's screen with libvterm.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libc6-dev, libstdc++-12-dev | libstdc++-dev, libvterm-dev, pkg-config")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
     "The door kit for door authors: libdoorkit.a, <doorkit/door.h>,\n\
 the CMake package DoorKit, doorkit.pc and the example doors.")

@@ -34,6 +34,8 @@ expected=$(cat << EOF2
 usr/local/bin/doorkit
 usr/local/bin/sysop-pager
 usr/local/lib/libdoorkit.a
+usr/local/lib/libdoorkit_testing.a
+usr/local/include/doorkit/testing.h
 usr/local/lib/cmake/DoorKit/DoorKitConfig.cmake
 usr/local/lib/cmake/DoorKit/DoorKitConfigVersion.cmake
 usr/local/lib/cmake/DoorKit/DoorKitTargets.cmake
