@@ -50,15 +50,18 @@ format-check: deps
 run: programs
 	@scripts/run-sample $(BUILD) $(BOARD)
 
+# The installed programs carry no symbols (the build tree keeps its own for debugging).
+STRIP ?= strip
 install: programs
-	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cmake --build $(BUILD) --target doorkit_install_set
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	$(STRIP) --strip-unneeded "$(DESTDIR)$(PREFIX)/bin/sysop-pager" "$(DESTDIR)$(PREFIX)/bin/doorkit"
 
 docs: deps
 	@scripts/make-docs $(BUILD)
 
 package: programs
-	cmake --build $(BUILD) --target doorkit_lib sample_board
+	cmake --build $(BUILD) --target doorkit_install_set
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 clean:

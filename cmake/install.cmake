@@ -1,5 +1,5 @@
-# What `make install` puts under the prefix: the two programs, their manual pages and the
-# sample board's text files. The door is installed as sysop-pager: Debian's pager is a
+# What `make install` puts under the prefix: the two programs, their manual pages, the
+# sample board's text files and the web page of `doorkit web`. The door is installed as sysop-pager: Debian's pager is a
 # command of its own (the pager alternative), which an installed door must not shadow.
 include(GNUInstallDirs)
 
@@ -9,8 +9,16 @@ install(PROGRAMS $<TARGET_FILE:pager> DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(PROGRAMS $<TARGET_FILE:doorkit> DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(man_dir ${CMAKE_SOURCE_DIR}/docs/man)
-install(FILES ${man_dir}/${DOORKIT_DOOR_NAME}.1 ${man_dir}/doorkit.1
+install(FILES ${man_dir}/${DOORKIT_DOOR_NAME}.1 ${man_dir}/doorkit.1 ${man_dir}/doorkit-web.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# `doorkit web`'s page, and its terminal component when npm has fetched it
+# (scripts/install-deps); without it the page says the component is missing.
+set(web_dir ${CMAKE_SOURCE_DIR}/tools/doorkit/web)
+install(DIRECTORY ${web_dir}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doorkit/web)
+set(xterm_dir ${web_dir}/node_modules/@xterm/xterm)
+install(FILES ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css ${xterm_dir}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doorkit/web/xterm OPTIONAL)
 install(FILES ${man_dir}/doorkit-board.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${man_dir}/doorkit-settings.7 DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 

@@ -25,6 +25,10 @@ target_include_directories(
                         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/doorkit>)
 add_library(DoorKit::doorkit ALIAS doorkit_lib)
 
+# Everything `cmake --install` takes, built by `make install` and `make package`.
+add_custom_target(doorkit_install_set)
+add_dependencies(doorkit_install_set pager doorkit sample_board)
+
 # doorkit_install_library(TARGET NAME [LINE...]): TARGET installed and exported as
 # DoorKit::NAME. It may link only DoorKit targets and outside libraries; each LINE goes
 # into DoorKitConfig.cmake to find those (find_dependency(...)).
@@ -32,9 +36,15 @@ function(doorkit_install_library target name)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   install(TARGETS ${target} EXPORT DoorKitTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  add_dependencies(doorkit_install_set ${target})
   set_property(GLOBAL APPEND PROPERTY doorkit_package_dependencies ${ARGN})
 endfunction()
 doorkit_install_library(doorkit_lib doorkit "find_dependency(Threads)")
+# The door authors' test kit, where it is built (it needs libvterm): DoorKit::testing.
+if(TARGET doorkit_testing)
+  doorkit_install_library(doorkit_testing testing "find_dependency(PkgConfig)"
+                          "pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)")
+endif()
 
 # The public headers: those doorkit/public_headers.txt names and everything they include,
 # found by reading the includes (a header that door.h comes to include is installed with it).

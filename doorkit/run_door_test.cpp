@@ -50,17 +50,26 @@ TEST_F(RunDoorTest, CleanupsRunOnceInOrderOnEveryEnd) {
   }
 }
 
-TEST_F(RunDoorTest, ACleanupThatEndsTheDoorAgainLeavesTheFirstEndingsCode) {
-  const int rc = Run({"hello"}, [&](DoorRun& run) {
-    OnDoorEnd(run, [&] {
-      log_.push_back("cleanup");
-      dos::ExitProgram(9);
+// A cleanup that ends the program stops no other; the door's own ending keeps its code,
+// and on a normal end the cleanup's ending is the program's.
+TEST_F(RunDoorTest, ACleanupThatEndsTheProgramLeavesTheOthersToRun) {
+  struct Case {
+    int door_exit;  // -1: the body returns
+    int expected;
+  } cases[] = {{4, 4}, {-1, 9}};
+  for (const Case& c : cases) {
+    log_.clear();
+    const int rc = Run({"hello"}, [&](DoorRun& run) {
+      OnDoorEnd(run, [&] {
+        log_.push_back("cleanup");
+        dos::ExitProgram(9);
+      });
+      OnDoorEnd(run, [&] { log_.push_back("next"); });
+      if (c.door_exit >= 0) dos::ExitProgram(c.door_exit);
     });
-    OnDoorEnd(run, [&] { log_.push_back("next"); });
-    dos::ExitProgram(4);
-  });
-  EXPECT_EQ(rc, 4);
-  EXPECT_THAT(log_, ::testing::ElementsAre("cleanup"));
+    EXPECT_EQ(rc, c.expected) << c.door_exit;
+    EXPECT_THAT(log_, ::testing::ElementsAre("cleanup", "next")) << c.door_exit;
+  }
 }
 
 TEST_F(RunDoorTest, HelpAndVersionComeFromTheDoorsAboutAndTheBodyNeverRuns) {

@@ -1,7 +1,7 @@
 // The drop-file readers on any file a board might leave: the input's lines read as each of
-// DOOR32.SYS, DOOR.SYS and DORINFO1.DEF. A file is either refused with a line inside the
-// file (or just past its end, for a missing line) or gives a caller whose numbers lie in
-// their fields' ranges.
+// DOOR32.SYS, DOOR.SYS, DORINFO1.DEF and DORINFO.DEF. A file is either refused with a line inside
+// the file (or just past its end, for a missing line) or gives a caller whose numbers lie in their
+// fields' ranges.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +30,14 @@ std::vector<std::string> Lines(std::string_view in) {
   return lines;
 }
 
-void CheckCaller(const kit::DropFile& d) {
-  fuzz::Check(d.node >= kit::kLowestDropNode && d.node <= kit::kHighestDropNode,
-              "the node lies in 1..225");
+// `names_node` false: DORINFO.DEF, whose node is the command line's (0 here).
+void CheckCaller(const kit::DropFile& d, bool names_node) {
+  if (names_node)
+    fuzz::Check(d.node >= kit::kLowestDropNode && d.node <= kit::kHighestDropNode,
+                "the node lies in 1..225");
+  else
+    fuzz::Check(d.node == 0, "a file that names no node gives none");
+  fuzz::Check(d.seconds_left <= 35791394 * 60, "the time left is whole minutes the record holds");
   fuzz::Check(d.seconds_left >= 0 && d.speed >= 0, "time and speed are not negative");
   fuzz::Check(d.com_port >= 0 && d.com_port <= 8, "the COM port is one the door has");
   const bool handle = d.link == kit::DropLink::kHandleRaw || d.link == kit::DropLink::kHandleTelnet;
@@ -45,11 +50,12 @@ void CheckCaller(const kit::DropFile& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = Lines(fuzz::Bytes(data, size));
-  for (const char* path : {"/bbs/DOOR32.SYS", "/bbs/door.sys", "/bbs/DORINFO1.DEF"}) {
+  for (const char* path :
+       {"/bbs/DOOR32.SYS", "/bbs/door.sys", "/bbs/DORINFO1.DEF", "/DORINFO.DEF"}) {
     kit::DropFileError error;
     const auto drop = kit::ParseDropFile(path, lines, error);
     if (drop) {
-      CheckCaller(*drop);
+      CheckCaller(*drop, std::string_view(path) != "/DORINFO.DEF");
       continue;
     }
     fuzz::Check(error.line >= 0 && error.line <= static_cast<int>(lines.size()) + 1,

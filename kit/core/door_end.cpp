@@ -1,7 +1,10 @@
 #include "kit/core/door_end.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/dos/program_exit.h"
 
 namespace kit {
 
@@ -13,7 +16,15 @@ void RunDoorEndCleanups(DoorRun& run) {
   // Taken out first: a cleanup that ends the run again must not run the list twice.
   std::vector<std::function<void()>> cleanups;
   cleanups.swap(run.end_cleanups);
-  for (const std::function<void()>& cleanup : cleanups) cleanup();
+  std::optional<dos::ProgramExit> first_exit;
+  for (const std::function<void()>& cleanup : cleanups) {
+    try {
+      cleanup();
+    } catch (const dos::ProgramExit& exit) {
+      if (!first_exit) first_exit = exit;
+    }
+  }
+  if (first_exit) throw *first_exit;
 }
 
 }  // namespace kit

@@ -15,7 +15,9 @@ namespace kit {
 void OnDoorEnd(DoorRun& run, std::function<void()> cleanup);
 
 // Runs the registered cleanups once each and forgets them; a cleanup registered while they
-// run waits for the next call. Whoever ends the run (kit::RunDoor, a test) calls it.
+// run waits for the next call. One that ends the program does not stop the others: the
+// first such ending leaves when all have run. Whoever ends the run (kit::RunDoor, a test)
+// calls it.
 void RunDoorEndCleanups(DoorRun& run);
 
 }  // namespace kit

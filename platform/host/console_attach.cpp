@@ -160,17 +160,25 @@ void Attacher::DrawView() {
   if (!out.empty()) tty_.Write(out);
 }
 
-// Below the screen, when the terminal has a row to spare.
+// A terminal larger than the screen frames it: a line to its right, and below it the node,
+// its page and the detach key.
 void Attacher::Hint() {
   int cols = 0, rows = 0;
-  if (!tty_.Size(cols, rows) || rows <= stream_.rows()) return;
-  tty_.Write(
+  const int screen_rows = stream_.rows();
+  if (!tty_.Size(cols, rows) || (rows <= screen_rows && cols <= pc::TextVideo::kColumns)) return;
+  std::string frame =
       "\x1b"
-      "7\x1b[" +
-      std::to_string(stream_.rows() + 1) + ";1H\x1b[0m\x1b[2K" + what_ +
-      (page_ ? " PAGING: " + *page_ : std::string()) + ": " + kDetachKeyName +
-      " detaches\x1b"
-      "8");
+      "7\x1b[0m";
+  const int right = pc::TextVideo::kColumns + 1;
+  if (cols >= right)
+    for (int row = 1; row <= std::min(rows, screen_rows); ++row)
+      frame += "\x1b[" + std::to_string(row) + ";" + std::to_string(right) + "H\u2502";
+  if (rows > screen_rows)
+    frame += "\x1b[" + std::to_string(screen_rows + 1) + ";1H\x1b[2K" + what_ +
+             (page_ ? " PAGING: " + *page_ : std::string()) + ": " + kDetachKeyName + " detaches";
+  tty_.Write(frame +
+             "\x1b"
+             "8");
 }
 
 void Attacher::CheckFit(bool resized) {

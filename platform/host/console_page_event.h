@@ -1,6 +1,8 @@
-// The page on the console stream: the door tells every viewer when a page starts (the
-// moment its page command starts) and when the paging stops, as APC strings no drawing
-// holds and terminals ignore (ST is ESC and a backslash):
+// The page on the console stream: the moment a page starts, with its reason, and stops.
+
+// The door tells every viewer when a page starts (the moment its page command starts) and
+// when the paging stops, as APC strings no drawing holds and terminals ignore (ST is ESC
+// and a backslash):
 //   ESC _ doorkit-console page=start reason=TEXT ST    TEXT: the reason as typed, UTF-8
 //   ESC _ doorkit-console page=end ST
 // The reason has no control characters (00h-1Fh, 7Fh), so nothing in it ends the string

@@ -54,13 +54,9 @@ constexpr const char* kDropCharset = "DOORKIT_DROPFILE_CHARSET";
 std::string DropLineFlag(const std::map<std::string, std::string>& env) {
   const std::string value = Get(env, kDropCharset);
   if (value.empty() || value == "cp437") return std::string();
-  std::string error;
-  // utf8, and auto where the line takes that flag.
-  if ((value == "utf8" || value == "auto") && ParseLineSpec("none," + value, error))
-    return "," + value;
-  const bool takes_auto = ParseLineSpec("none,auto", error).has_value();
-  Refuse(kDropCharset, std::string("expected cp437, utf8") + (takes_auto ? " or auto" : "") +
-                           ", not \"" + value + "\"");
+  // auto asks the caller's terminal at the start, as the line flag does.
+  if (value == "utf8" || value == "auto") return "," + value;
+  Refuse(kDropCharset, "expected cp437, utf8 or auto, not \"" + value + "\"");
 }
 
 class Lines : public LineSetup {

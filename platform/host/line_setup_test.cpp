@@ -105,7 +105,8 @@ TEST(SetUpLines, AMalformedValueEndsTheProgramWithOneLineNamingTheVariable) {
       {{{"DOORKIT_COM3", "tcp:nohost"}}, "DOORKIT_COM3: expected tcp:HOST:PORT"},
       {{{"DOORKIT_FOSSIL", "yes"}}, "DOORKIT_FOSSIL: expected 1 or 0"},
       {{{"DOORKIT_COM1", "none"}, {"DOORKIT_COM8", "serial"}}, "DOORKIT_COM8: "},
-      {{{"DOORKIT_DROPFILE_CHARSET", "latin1"}}, "DOORKIT_DROPFILE_CHARSET: expected cp437, utf8"},
+      {{{"DOORKIT_DROPFILE_CHARSET", "latin1"}},
+       "DOORKIT_DROPFILE_CHARSET: expected cp437, utf8 or auto, not \"latin1\""},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -198,7 +199,9 @@ TEST(SetUpLines, ADropFilesHandleTakesTheCharacterSetSetting) {
     const char* charset;
     std::string wire;  // what the caller receives for the door's C4h (a line of the box set)
   };
-  for (const Case& c : {Case{"", "\xC4"}, Case{"cp437", "\xC4"}, Case{"utf8", "\xE2\x94\x80"}}) {
+  // auto: the PC's bytes until the kit's probe at the start finds a UTF-8 terminal.
+  for (const Case& c : {Case{"", "\xC4"}, Case{"cp437", "\xC4"}, Case{"utf8", "\xE2\x94\x80"},
+                        Case{"auto", "\xC4"}}) {
     SCOPED_TRACE(c.charset);
     SocketPair s;
     Rig rig;

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -20,8 +22,10 @@ namespace host {
 namespace {
 
 constexpr const char* kSetting = "DOORKIT_PAGE_COMMAND";
+constexpr const char* kWatcherName = "page-watcher";  // at most 15 characters
 constexpr std::string_view kOwnVariables[] = {
-    "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON="};
+    "DOORKIT_NODE=", "DOORKIT_CALLER=", "DOORKIT_REASON=", "DOORKIT_WEB_LINK="};
+constexpr std::string_view kWebUrl = "DOORKIT_WEB_URL=";
 
 // Everything the processes after the fork use, made before it: the door may run threads, so
 // the forked side only makes async-signal-safe calls and allocates nothing.
@@ -51,8 +55,14 @@ bool OwnVariable(std::string_view entry) {
 std::vector<std::string> CommandEnvironment(const std::string& node, const std::string& caller,
                                             const std::string& reason) {
   std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e)
-    if (!OwnVariable(*e)) env.emplace_back(*e);
+  std::string link;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.substr(0, kWebUrl.size()) == kWebUrl)
+      link = PageWebLink(entry.substr(kWebUrl.size()), std::atoi(node.c_str()));
+    if (!OwnVariable(entry)) env.emplace_back(entry);
+  }
+  if (!link.empty()) env.push_back("DOORKIT_WEB_LINK=" + link);
   env.push_back("DOORKIT_NODE=" + node);
   env.push_back("DOORKIT_CALLER=" + caller);
   env.push_back("DOORKIT_REASON=" + reason);
@@ -117,6 +127,8 @@ bool EndsWithin(int pidfd, long ms) {
 // end do not touch it. It ends the command's group when the time is up and reaps it.
 [[noreturn]] void Watch(Launch& l) {
   setsid();
+  // Named for what it is, so `ps` shows no second door while it waits on the command.
+  prctl(PR_SET_NAME, kWatcherName, 0, 0, 0);
   KeepOnlyStandardDescriptors(l);
   pid_t command = fork();
   if (command < 0) Fail(l, errno);
@@ -194,6 +206,19 @@ int Spawn(Launch& l) {
 }
 
 }  // namespace
+
+std::string PageWebLink(std::string_view web_url, int node) {
+  std::size_t scheme = 0;
+  for (std::string_view prefix : {"http://", "https://"})
+    if (web_url.substr(0, prefix.size()) == prefix) scheme = prefix.size();
+  const std::string_view rest = web_url.substr(scheme, web_url.find_first_of("?#") - scheme);
+  if (scheme == 0 || rest.empty() || rest[0] == '/') return {};
+  for (unsigned char c : rest)
+    if (c <= ' ' || c >= 0x7f) return {};
+  std::string link(web_url.substr(0, scheme + rest.size()));
+  while (link.back() == '/') link.pop_back();
+  return link + "/?node=" + std::to_string(node);
+}
 
 std::optional<std::string> ParsePageCommand(const std::map<std::string, std::string>& env,
                                             std::string& path) {

@@ -24,6 +24,12 @@ std::optional<std::string> ParsePageCommand(const std::map<std::string, std::str
 // characters (00h-1Fh and 7Fh) left out.
 std::string PageArgument(std::string_view cp437);
 
+// The node's link for the command (DOORKIT_WEB_LINK) from DOORKIT_WEB_URL, the address at
+// which the sysop reaches `doorkit web`: "https://bbs.example.org/?node=3". Only the
+// scheme, host and path of the setting are kept (a token in its query never goes out);
+// empty when the setting is no http:// or https:// address.
+std::string PageWebLink(std::string_view web_url, int node);
+
 struct PageCommandLimits {
   std::chrono::milliseconds run_limit{30000};  // SIGTERM to its process group after this
   std::chrono::milliseconds grace{2000};       // then SIGKILL
@@ -31,9 +37,10 @@ struct PageCommandLimits {
 
 // Starts the command: argv[1] the node number, argv[2] the caller's name, argv[3] the
 // reason (each through PageArgument), the same as DOORKIT_NODE, DOORKIT_CALLER and
-// DOORKIT_REASON in its environment; standard input /dev/null, standard output and error
-// the door's standard error, no other descriptor of the door. Returns as soon as the
-// program runs (or could not be started): an empty string, or what went wrong.
+// DOORKIT_REASON in its environment (and DOORKIT_WEB_LINK, with DOORKIT_WEB_URL set); standard
+// input /dev/null, standard output and error the door's standard error, no other descriptor of the
+// door. Returns as soon as the program runs (or could not be started): an empty string, or what
+// went wrong.
 std::string StartPageCommand(const std::string& path, std::uint8_t node, std::string_view caller,
                              std::string_view reason, PageCommandLimits limits = {});
 

@@ -194,6 +194,22 @@ wait
   }
 }
 
+// The command's parent, which waits to end it, shows in `ps` by a name of its own.
+TEST(PageCommand, TheWatcherIsNamedForWhatItIs) {
+  TempDir dir;
+  const std::string command = Script(dir, "wait", R"(d='@D'
+echo $PPID > "$d/ppid.new" && mv "$d/ppid.new" "$d/ppid"
+sleep 5
+)");
+  ASSERT_EQ(StartPageCommand(command, 1, "Ann", "help", {2000ms, 500ms}), "");
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("ppid"); }));
+  const std::string watcher = dir.Read("ppid");
+  std::ifstream comm("/proc/" + watcher.substr(0, watcher.find('\n')) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  EXPECT_EQ(name, "page-watcher");
+}
+
 // The caller's line ends when the door closes it, however long the command runs.
 TEST(PageCommand, NothingStartedForThePageHoldsTheDoorsDescriptors) {
   TempDir dir;
@@ -228,6 +244,50 @@ TEST(PageCommand, ACommandThatCannotStartIsToldAndNothingIsLeft) {
     EXPECT_EQ(StartPageCommand(path, 1, "Ann", "help"), path + ": " + error);
     EXPECT_FALSE(HasChildren());
   }
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+TEST(PageCommand, TheWebLinkNamesTheNodeAndNeverATokenInTheSetting) {
+  struct Case {
+    std::string url, link;
+  } cases[] = {
+      {"https://bbs.example.org", "https://bbs.example.org/?node=3"},
+      {"https://bbs.example.org/", "https://bbs.example.org/?node=3"},
+      {"http://127.0.0.1:8023/board/", "http://127.0.0.1:8023/board/?node=3"},
+      {"https://bbs.example.org/?token=abc", "https://bbs.example.org/?node=3"},
+      {"https://bbs.example.org#x", "https://bbs.example.org/?node=3"},
+      {"bbs.example.org", ""},
+      {"javascript:alert(1)", ""},
+      {"https://", ""},
+      {"https:///path", ""},
+      {"https://bbs example.org", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageWebLink(c.url, 3), c.link) << c.url;
+}
+
+TEST(PageCommand, TheCommandGetsTheNodesWebLink) {
+  TempDir dir;
+  const std::string command = Script(dir, "page", R"(d='@D'
+printf '%s' "${DOORKIT_WEB_LINK-unset}" > "$d/link"
+touch "$d/done"
+)");
+  setenv("DOORKIT_WEB_URL", "https://bbs.example.org/?token=secret", 1);
+  setenv("DOORKIT_WEB_LINK", "left over", 1);
+  EXPECT_EQ(StartPageCommand(command, 4, "Ann", "help"), "");
+  unsetenv("DOORKIT_WEB_URL");
+  unsetenv("DOORKIT_WEB_LINK");
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("done"); }));
+  EXPECT_EQ(dir.Read("link"), "https://bbs.example.org/?node=4");
+  std::filesystem::remove(dir / "done");
+  EXPECT_EQ(StartPageCommand(command, 4, "Ann", "help"), "");
+  ASSERT_TRUE(WaitFor([&] { return dir.Exists("done"); }));
+  EXPECT_EQ(dir.Read("link"), "unset");
 }
 
 }  // namespace

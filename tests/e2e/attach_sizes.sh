@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `doorkit attach` on terminals of any size, in tmux: 80x24 (one row short) shows the status
-# bar on top and the rows around the cursor; 100x30 shows the whole screen with a line
-# below it; 40x20 shows the columns around the cursor and follows it as the caller types;
+# bar on top and the rows around the cursor; 100x30 frames the whole screen (a line right of
+# it, the node below it); 40x20 shows the columns around the cursor and follows it as the caller types;
 # a resize to 80x25 shows the whole screen again. None refuses.
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -14,8 +14,8 @@ t() { tmux -S "$sock" "$@"; }
 door=
 cleanup() {
   t kill-server 2> /dev/null || true
-  [ -n "$door" ] && kill "$door" 2> /dev/null || true
-  rm -rf "$work"
+  if [ -n "$door" ]; then kill "$door" 2> /dev/null || true; fi
+  rm -rf "$work" 2> /dev/null || true
 }
 trap cleanup EXIT
 fail() {
@@ -59,6 +59,8 @@ row small 1 | grep -q "User:" || fail "80x24: the status bar is not on top: $(ro
 wait_shows wide "ChAt REASON:"
 row wide 1 | grep -q "User:" || fail "100x30: no status bar on top"
 wait_shows wide "node 1: Ctrl-] detaches"
+line=$(row wide 1)
+[ "${line:80:1}" = "│" ] || fail "100x30: no frame right of the screen: '$line'"
 # 40x20: the left 40 columns while the cursor is there.
 wait_shows narrow "ChAt REASON:"
 row narrow 1 | grep -q "User:" || fail "40x20: no status bar on top"
@@ -67,13 +69,11 @@ printf 'abcdefghijklmnopqrstuvwxyz' >&3
 wait_shows small "ChAt REASON:abcdefghijklmnopqrstuvwxyz"
 wait_shows narrow "uvwxyz"
 shows narrow "User:" && fail "40x20: the view did not follow the cursor"
-[ -n "${SHOW:-}" ] && t capture-pane -p -t narrow && echo ----
 # Larger again: the whole screen.
 t resize-window -t narrow -x 80 -y 25
 wait_shows narrow "ChAt REASON:abcdefghijklmnopqrstuvwxyz"
 for _ in $(seq 50); do row narrow 1 | grep -q "User:" && break; sleep 0.1; done
 row narrow 1 | grep -q "User:" || fail "80x25 after a resize: no status bar on top"
-[ -n "${SHOW:-}" ] && for s in small wide narrow; do t capture-pane -p -t "$s"; echo ----; done
 printf "\r" >&3
 exec 3>&-
 wait "$door" || fail "the door ended with $?"

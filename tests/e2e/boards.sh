@@ -243,6 +243,12 @@ door32 2 9 38400 Board 1 "Ann Caller" ann 10 30 1 1
 refused "$drop line 2: descriptor 9 is not open" "$pager" 1
 door32 0 0 0 Board 1 "Ann Caller" ann 10 30 1 1
 refused "$drop line 11: node 1 does not agree with node 2 on the command line" "$pager" 2
+door32 0 0 0 Board 1 "Ann Caller" ann 70000 30 1 1
+refused "$drop line 8: security level 70000 is out of range 0..255" "$pager" 1
+door32 0 0 0 Board 1 "Ann Caller" ann 10 2147483648 1 1
+refused "$drop line 9: time left 2147483648 is out of range 0..35791394 minutes" "$pager" 1
+door32 0 0 0 Board 1 "Ann Caller" ann -5 30 1 1
+refused "$drop line 8: security level -5 is negative" "$pager" 1
 
 # Accepted: LF line ends, and a name longer than the record holds, cut to its 30.
 # The file is given as --dropfile=PATH; the sysop's keys stop the page at once.
@@ -256,6 +262,10 @@ accepted() {
 }
 printf '%s\n' 0 0 0 Board 1 "Lena Linefeed" lena 10 30 1 1 > "$drop"
 accepted "Lena Linefeed"
+# A byte-order mark before the first line, and CR CR LF line ends, as some boards write.
+printf '\357\273\277' > "$drop"
+printf '%s\r\r\n' 0 0 0 Board 1 "Bom Crcrlf" bom 10 30 1 1 >> "$drop"
+accepted "Bom Crcrlf"
 record_before=$(record_sum)
 door32 0 0 0 Board 1 "Maximilian Alexander Longname-Smith" max 10 30 1 1
 accepted "Maximilian Alexander Longname-"

@@ -34,9 +34,9 @@ expect_usage_error() {
   [ ! -s "$work/out" ] || fail "$*: standard output: $(cat "$work/out")"
 }
 
-expect_info "Usage: pager [--dropfile PATH] NODE [QUICK]" "$pager" --help
+expect_info "Usage: pager [--dropfile PATH] [NODE] [QUICK]" "$pager" --help
 grep -q -- "--dropfile PATH" "$work/out" || fail "pager --help does not list --dropfile"
-expect_info "Usage: pager [--dropfile PATH] NODE [QUICK]" env -u KORVEX "$pager" 1 --help
+expect_info "Usage: pager [--dropfile PATH] [NODE] [QUICK]" env -u KORVEX "$pager" 1 --help
 expect_info "pager 1.0 (door kit 1.2)" "$pager" --version
 expect_info "doorkit 1.2" "$doorkit" --version
 expect_info "doorkit: prepare and inspect a door board's files" "$doorkit" --help
@@ -46,6 +46,8 @@ expect_usage_error "pager: option --dropfile needs a path (pager --help lists th
 expect_usage_error "doorkit: The following argument was not expected: --frob (doorkit --help lists the commands)" \
   "$doorkit" show --frob x
 expect_usage_error "doorkit: A subcommand is required (doorkit --help lists the commands)" "$doorkit"
+expect_usage_error "doorkit: unknown command \"frob\" (doorkit --help lists the commands)" \
+  "$doorkit" frob
 # A bad node is the door's own refusal, not an option: exit code 1, its DOS-style line.
 run env KORVEX="$work" DOORKIT_LOCAL=none "$pager" -1
 [ "$rc" = 1 ] || fail "pager -1: exit code $rc"
@@ -56,7 +58,7 @@ run env KORVEX="$work" DOORKIT_LOCAL=none "$pager" -1
 t -f /dev/null new-session -d -x 80 -y 25 -s door "env PS1='$ ' bash --norc --noprofile"
 t send-keys -t door "$pager --help; echo help-rc=\$?" Enter
 wait_for "help-rc=0"
-t capture-pane -p -t door | grep -qxF "Usage: pager [--dropfile PATH] NODE [QUICK]" ||
+t capture-pane -p -t door | grep -qxF "Usage: pager [--dropfile PATH] [NODE] [QUICK]" ||
   fail "the help on the terminal"
 t send-keys -t door "clear; $doorkit --version; echo version-rc=\$?" Enter
 wait_for "version-rc=0"

@@ -118,6 +118,7 @@ wait_shows() {
 # A console in a shell, its terminal settings noted before and after the attach.
 attach_in() {
   local s=$1
+  rm -f "$work/$s.after"  # a stopped attach's shell went on and wrote one already
   t send-keys -t "$s" "clear; stty -g > $work/$s.before; DOORKIT_CONSOLE=$pattern $doorkit attach 1; echo \"attach rc=\$?\"; stty -g > $work/$s.after" Enter
 }
 restored() {
@@ -273,6 +274,8 @@ t send-keys -t first Enter
 wait_shows first "ChAt REASON: from the console"
 wait_shows first "doorkit attach: node 1: the door has ended"
 restored first
+# The console closes as the door ends; its exit code follows a moment later.
+for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc")" = 0 ] || fail "drop file: the door's exit code was '$(cat "$work/rc")'"
 
 # Settings the door cannot honour end it before it starts, with one line each.

@@ -59,6 +59,17 @@ assert open(sys.argv[2], "rb").read() == b"Authorization: Bearer s3cret $(x)\n"
 PY
 [ ! -e "$work/ran" ] || fail "a reason was run"
 
+# With the door's web link the push carries it as the message's link.
+DOORKIT_WEB_LINK="https://bbs.example.org/?node=3" PAGE_PUSH_URL=http://127.0.0.1:9/page \
+  PATH="$work/bin:$PATH" "$contrib/page-push-curl" 3 "$caller" "$reason" < /dev/null ||
+  fail "page-push-curl with a link ended with $?"
+python3 - "$work/curl.args" << 'PY' || fail "curl arguments with a link"
+import sys
+args = open(sys.argv[1], "rb").read().split(b"\0")[:-1]
+assert args[-4:] == [b"--data-urlencode", b"url=https://bbs.example.org/?node=3",
+                     b"--url", b"http://127.0.0.1:9/page"], args
+PY
+
 # The real curl against a service that answers "ok": the reply's body goes nowhere, its
 # status is one line on standard error; a service that fails is one line too.
 python3 - "$work/port" << 'PY' &

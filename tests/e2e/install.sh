@@ -3,7 +3,9 @@
 # programs (the door as sysop-pager, which shadows no Debian command), their manual pages
 # (each renders with man -l), the sample board's text files, the kit's library with its
 # public headers (door.h and what it includes), CMake package and doorkit.pc, the example
-# doors' sources and the licence, and nothing else; the
+# doors' sources and the licence, the web page of `doorkit web` (with its terminal
+# component where npm fetched it: install-deps --run does when npm is there), and nothing
+# else; the
 # installed door runs from there, on a board the installed tool makes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,7 +46,10 @@ usr/local/share/doc/doorkit-dev/NOTICES
 $(cd "$src/examples" && find . -mindepth 2 -type f | sed 's|^\./|usr/local/share/doorkit/examples/|')
 $(python3 "$src/scripts/public-headers" "$src" | sed 's|^doorkit/||; s|^|usr/local/include/doorkit/|')
 usr/local/share/man/man1/doorkit.1
+usr/local/share/man/man1/doorkit-web.1
 usr/local/share/man/man1/sysop-pager.1
+$(for f in index.html app.js app.css sw.js icon.svg; do echo "usr/local/share/doorkit/web/$f"; done)
+$(if command -v npm > /dev/null; then for f in LICENSE xterm.css xterm.js; do echo "usr/local/share/doorkit/web/xterm/$f"; done; fi)
 usr/local/share/man/man5/doorkit-board.5
 usr/local/share/man/man7/doorkit-settings.7
 $share/A.NFO
@@ -61,6 +66,11 @@ got=$(cd "$dest" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   fail "installed files differ: $(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$got"))"
 [ -x "$dest/usr/local/bin/sysop-pager" ] && [ -x "$dest/usr/local/bin/doorkit" ] ||
   fail "the programs are not executable"
+# Installed without symbols; the build tree keeps them.
+for p in sysop-pager doorkit; do
+  readelf -S "$dest/usr/local/bin/$p" | grep -qE '\.(symtab|debug_info)' && fail "$p is not stripped"
+done
+readelf -S "$work/build/pager/pager" | grep -q '\.symtab' || fail "the build tree's door lost its symbols"
 
 # Each manual page renders, without a warning from the formatter.
 for page in "$dest"/usr/local/share/man/man*/*; do

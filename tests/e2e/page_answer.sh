@@ -4,7 +4,8 @@
 # set): a real telnet caller under expect pages, and at the page's third frame the sysop
 # at `doorkit attach 1` in tmux presses F1 (the line chat runs both ways, then the door
 # ends with NODE.1 6 and exit code 0), Alt-H (the caller is hung up: NODE.1 0, exit 0), or
-# a plain key (the page stops, the key is left unread: NODE.1 6, exit 0).
+# a plain key (the page stops, the key is left unread: NODE.1 6, exit 0). The console's frame
+# says PAGING and the reason while the page runs.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)

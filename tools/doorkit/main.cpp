@@ -4,6 +4,8 @@
 //   doorkit show FILE          list every field of a CONFIG, door record or NODE file
 //   doorkit attach NODE|PATH   a running node's console on this terminal
 //   doorkit nodes [--board DIR] [--follow]   what each node of a board is doing
+//   doorkit web [--board DIR] [--listen ADDR:PORT] [--public] [--new-token]
+//                              the board's nodes and consoles in a browser
 //   doorkit dropfile [DIR] [--name ..]         a DOOR.SYS for trying a door by hand
 // --help and --version print on standard output; a command line it cannot take is one
 // line on standard error and exit code 2, a board it cannot build or show exit code 1.
@@ -22,6 +24,7 @@
 #include "tools/doorkit/nodes.h"
 #include "tools/doorkit/sample_board.h"
 #include "tools/doorkit/show.h"
+#include "tools/doorkit/web/web_command.h"
 
 #ifndef DOORKIT_VERSION
 #define DOORKIT_VERSION "unknown"
@@ -62,6 +65,16 @@ int UsageError(const CLI::ParseError& e) {
   return 2;
 }
 
+// A first word that is neither an option nor a command names the command the sysop meant.
+bool NamesNoCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string word = argv[1];
+  for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    if (sub->get_name() == word) return false;
+  std::cerr << "doorkit: unknown command \"" << word << "\" (doorkit --help lists the commands)\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +104,17 @@ int main(int argc, char** argv) {
   nodes->add_option("--board", nodes_board, "the board directory (default: KORVEX)");
   nodes->add_flag("--follow", follow, "stay and print a line each time a node's status changes");
 
+  doorkit::web::WebCommandOptions web_options;
+  CLI::App* web = app.add_subcommand("web", "the board's nodes and consoles in a browser");
+  web->add_option("--board", web_options.board_dir, "the board directory (default: KORVEX)");
+  web->add_option("--listen", web_options.listen, "ADDR:PORT to listen on")
+      ->default_str(doorkit::web::kDefaultListen);
+  web->add_flag("--public", web_options.public_address,
+                "allow a listen address other than loopback");
+  web->add_flag("--new-token", web_options.new_token,
+                "replace the token (every browser holding the old one is shut out)");
+  web->add_option("--token-file", web_options.token_file,
+                  "where the token is kept (default: ~/.config/doorkit/web-token)");
   std::string drop_dir = ".";
   doorkit::LocalCall call;
   bool ascii = false;
@@ -109,6 +133,7 @@ int main(int argc, char** argv) {
 
   app.set_version_flag("--version", std::string("doorkit ") + DOORKIT_VERSION);
 
+  if (NamesNoCommand(app, argc, argv)) return 2;
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -123,6 +148,7 @@ int main(int argc, char** argv) {
     if (*show) return Show(show_path, reveal);
     if (*attach) return doorkit::Attach(attach_target, attach_board);
     if (*nodes) doorkit::NodesCommand(DosFromEnvironment(), nodes_board, follow);
+    if (*web) return doorkit::web::WebCommand(DosFromEnvironment(), web_options);
     if (*dropfile) {
       call.ansi = !ascii;
       Report({doorkit::WriteLocalDoorSys(drop_dir, call)});

@@ -189,6 +189,19 @@ ConsolePage ReadConsolePage(const std::string& socket_path) {
   return page;
 }
 
+std::string StatusInWords(const NodeState& state) {
+  switch (state.kind) {
+    case NodeState::Kind::kNoFile:
+      return "no status";
+    case NodeState::Kind::kMalformed:
+      return "unreadable status (" + std::to_string(state.size) + " bytes)";
+    case NodeState::Kind::kStatus:
+      break;
+  }
+  const StatusWords* words = WordsFor(state.code);
+  return words ? words->list : "status " + std::to_string(state.code);
+}
+
 std::string ListLine(int node, const NodeState& state, ConsoleState console,
                      const ConsolePage& page) {
   std::string line = "node " + std::to_string(node) + ": ";
@@ -198,19 +211,8 @@ std::string ListLine(int node, const NodeState& state, ConsoleState console,
       line += ", " + state.caller;
     return line + ", " + ConsoleWords(console);
   }
-  switch (state.kind) {
-    case NodeState::Kind::kNoFile:
-      line += "no status";
-      break;
-    case NodeState::Kind::kMalformed:
-      line += "unreadable status (" + std::to_string(state.size) + " bytes)";
-      break;
-    case NodeState::Kind::kStatus:
-      const StatusWords* words = WordsFor(state.code);
-      line += words ? words->list : "status " + std::to_string(state.code);
-      if (!state.caller.empty()) line += ", " + state.caller;
-      break;
-  }
+  line += StatusInWords(state);
+  if (state.kind == NodeState::Kind::kStatus && !state.caller.empty()) line += ", " + state.caller;
   return line + ", " + ConsoleWords(console);
 }
 

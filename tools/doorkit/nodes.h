@@ -46,6 +46,8 @@ using ConsolePage = std::optional<std::string>;
 // new viewer at once); none when it does not, or nothing answers within a second.
 ConsolePage ReadConsolePage(const std::string& socket_path);
 
+// "in the pager", "idle", "status 12", "no status": what NODE.n says, in words.
+std::string StatusInWords(const NodeState& state);
 // "node 3: in the pager, Ann Caller, console live";
 // while a page runs: "node 3: PAGING "need help", Ann Caller, console live"
 std::string ListLine(int node, const NodeState& state, ConsoleState console,

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "kit/core/node_status.h"
 #include "platform/host/console_socket.h"
 #include "platform/host/console_stream.h"
 #include "tools/doorkit/board_file.h"
@@ -173,6 +174,9 @@ class Follower {
       Connect(node);
       if (now == last_[node.number]) continue;
       last_[node.number] = now;
+      // Out of the pager, no page runs, whatever of the console's is still to be read.
+      if (now.kind != NodeState::Kind::kStatus || now.code != kit::NodeStatus::kPagingSysop)
+        consoles_[node.number].page.reset();
       out_ << ChangeLine(node.number, now, consoles_[node.number].page) << "\n";
       out_.flush();
     }

@@ -309,8 +309,19 @@ TEST(Nodes, TheListAndFollowSayPagingFromTheConsolesPageEvent) {
   EXPECT_TRUE(shows("node 1: Ann Caller is PAGING \"again\"")) << ReadText(out_path);
   console.reset();  // the door ends mid-page: no page runs there any more
   EXPECT_TRUE(shows("node 1: Ann Caller is in the pager")) << ReadText(out_path);
+  // A door that closes the call mid-page: NODE.n says so before its console has gone.
+  console = std::make_unique<ServedConsole>(nodes[0].console);
+  board.Write("NODE.1", NodeRecord(29, "Bo"));  // the next caller; the follower connects
+  EXPECT_TRUE(shows("node 1: Bo is in the pager")) << ReadText(out_path);
+  console->Page("late");
+  EXPECT_TRUE(shows("node 1: Bo is PAGING \"late\"")) << ReadText(out_path);
+  board.Write("NODE.1", NodeRecord(0, "Bo"));
+  EXPECT_TRUE(shows("node 1: Bo's call is closed")) << ReadText(out_path);
+  console.reset();
+  std::this_thread::sleep_for(200ms);  // its end tells nothing new
   [[maybe_unused]] ssize_t n = write(stop[1], "x", 1);
   follower.join();
+  EXPECT_EQ(ReadText(out_path), expected);
   close(stop[0]);
   close(stop[1]);
 }

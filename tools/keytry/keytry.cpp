@@ -4,23 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/comm/shutdown.h"
-#include "kit/core/door_run.h"
-#include "kit/input/key_press.h"
-#include "kit/input/screen_size.h"
-#include "kit/output/output.h"
-#include "kit/run/drop_start.h"
-#include "kit/run/startup.h"
-#include "platform/host/door_options.h"
-#include "platform/host/host_session.h"
+#include "doorkit/door.h"
 
 namespace {
-
-constexpr host::ProgramText kText{
-    "[--dropfile PATH] <node>\n",
-    "Shows the caller's screen size and each key the caller or the sysop types.\n",
-    "1.0\n",
-};
 
 std::string Hex(int b) {
   char buf[4];
@@ -48,10 +34,9 @@ void KeyTry(kit::DoorRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const host::DoorOptions options = host::TakeDoorOptions(argc, argv, kText);
-  if (options.exit_code) return *options.exit_code;
-  host::HostSession session(argc, argv);
-  if (!options.drop_file.empty()) kit::UseDropFile(session.dos(), options.drop_file);
-  kit::DoorRun run(session.machine(), session.dos());
-  return session.Run([&] { KeyTry(run); });
+  return kit::RunDoor(
+      argc, argv,
+      {"keytry", "1.0",
+       "Shows the caller's screen size and each key the caller or the sysop types."},
+      KeyTry);
 }
