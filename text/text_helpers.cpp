@@ -152,7 +152,31 @@ Str RealToStr(double value, std::int16_t width) {
   return RightAlign(buf, width);
 }
 
+namespace {
+
+// The count walks the clock a minute at a time, and a door asks it at every key with the
+// same start and, within a second, the same end: the last answer is kept.
+struct LastSeconds {
+  Str from, to;
+  std::int32_t seconds = -1;
+};
+thread_local LastSeconds last_seconds;
+
+std::int32_t CountSecondsBetween(const Str& from, const Str& to);
+
+}  // namespace
+
 std::int32_t SecondsBetween(const Str& from, const Str& to) {
+  LastSeconds& last = last_seconds;
+  if (last.seconds >= 0 && last.from == from && last.to == to) return last.seconds;
+  std::int32_t seconds = CountSecondsBetween(from, to);
+  last = {from, to, seconds};
+  return seconds;
+}
+
+namespace {
+
+std::int32_t CountSecondsBetween(const Str& from, const Str& to) {
   constexpr std::int32_t kNever = 2147483647;
   if (from.size() != 8 || to.size() != 8) return kNever;
   Str cursor = from.Copy(1, 6) + to.Copy(7, 2);
@@ -177,6 +201,8 @@ std::int32_t SecondsBetween(const Str& from, const Str& to) {
   }
   return count * 60;
 }
+
+}  // namespace
 
 Str TimeStr(const DateTime& now) {
   return TimeHM(now) + ":" + ZeroPad2(static_cast<std::uint16_t>(now.second));

@@ -204,6 +204,24 @@ TEST(SecondsBetween, CountsClockMinuteChanges) {
   }
 }
 
+// Asked again and again as a door asks it: each pair gets its own answer, whatever the
+// pair before it was.
+TEST(SecondsBetween, EachAskGetsItsOwnPairsAnswer) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::int32_t out;
+  } cases[] = {
+      {"12:00:00", "13:30:00", 5400},      {"12:00:00", "13:30:00", 5400},
+      {"12:00:00", "13:31:00", 5460},      {"12:30:00", "13:31:00", 3660},
+      {"12:30:00", "13:31:00", 3660},      {"12:00:00", "13:30:00", 5400},
+      {"12:00:00", "12:00:0", 2147483647}, {"12:00:00", "13:30:00", 5400},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SecondsBetween(c.from, c.to), c.out) << c.from << " -> " << c.to;
+  }
+}
+
 TEST(SecondsBetween, WrongLengthOrUnreachableGivesLargest) {
   constexpr std::int32_t kNever = 2147483647;
   const char* cases[][2] = {

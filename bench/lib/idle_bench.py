@@ -97,7 +97,9 @@ class Door:
                    DOORKIT_LOCAL="keys:" + self.fifo, DOORKIT_SOUND="none",
                    DOORKIT_SCREEN_DUMP=os.path.join(work, name + ".dump"))
         self.log = open(os.path.join(work, name + ".stderr"), "wb")
-        self.proc = subprocess.Popen([pager, "1"], env=env, stdin=subprocess.DEVNULL,
+        # The C reference servers take the caller's address; a door takes its node.
+        argv = [pager, "127.0.0.1", str(port)] if "echo_poll" in pager else [pager, "1"]
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.listener.settimeout(10)
         self.sock, _ = self.listener.accept()

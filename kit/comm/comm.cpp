@@ -99,7 +99,7 @@ void ComSendText(DoorRun& run, const text::Str& s) {
       FossilSendText(run, Port(run), s);
       break;
     case Driver::kUart:
-      for (unsigned char c : s) UartSendChar(run, c);
+      UartSendText(run, s.view());
       break;
     case Driver::kNone:
       break;
@@ -113,9 +113,8 @@ void ComSendLine(DoorRun& run, const text::Str& s) {
       FossilSendLine(run, Port(run), s);
       break;
     case Driver::kUart:
-      for (unsigned char c : s) UartSendChar(run, c);
-      UartSendChar(run, 10);
-      UartSendChar(run, 13);
+      UartSendText(run, s.view());
+      UartSendText(run, "\n\r");
       break;
     case Driver::kNone:
       break;

@@ -36,19 +36,52 @@ void Out(DoorRun& run, std::uint16_t reg, std::uint8_t value) {
   Ports(run).Out(static_cast<std::uint16_t>(run.uart.base + reg), value);
 }
 
+// The card's registers through the port space, as every IN and OUT reaches them.
+struct PortRegisters {
+  DoorRun& run;
+  std::uint8_t In(std::uint16_t reg) const { return kit::In(run, reg); }
+  void Out(std::uint16_t reg, std::uint8_t value) const { kit::Out(run, reg, value); }
+};
+
+// The same accesses straight to the card while a text is sent and nobody watches the
+// ports: the same entries and register effects, without the address lookup and the calls
+// through the device interface.
+struct CardRegisters {
+  pc::SerialHardware& hardware;
+  int card;
+  std::uint8_t In(std::uint16_t reg) const {
+    return hardware.CardIn(card, static_cast<pc::UartRegister>(reg));
+  }
+  void Out(std::uint16_t reg, std::uint8_t value) const {
+    hardware.CardOut(card, static_cast<pc::UartRegister>(reg), value);
+  }
+};
+
 // CTS (modem status), the transmitter empty (line status), and no XOFF held.
-bool ReadyToSend(DoorRun& run) {
-  return (In(run, kUartModemStatus) & kMsrCts) &&
-         (In(run, kUartLineStatus) & kLsrTransmitterEmpty) && !run.uart.xoff_held;
+template <class Registers>
+bool ReadyToSend(DoorRun& run, const Registers& regs) {
+  return (regs.In(kUartModemStatus) & kMsrCts) &&
+         (regs.In(kUartLineStatus) & kLsrTransmitterEmpty) && !run.uart.xoff_held;
 }
 
 // The waits for CTS, the transmitter and XON, held for as long as the caller is connected
 // (send_hold.h). A lost carrier ends them: the byte then goes out and is lost with the line.
-void WaitToSend(DoorRun& run) {
-  if (ReadyToSend(run)) return;  // the usual case: no wait, no clock
+void HoldUntilReady(DoorRun& run) {
   SendHold hold(run);
-  while (!ReadyToSend(run) && hold.Pass(UartCarrier(run))) {
+  while (!ReadyToSend(run, PortRegisters{run}) && hold.Pass(UartCarrier(run))) {
   }
+}
+
+// Returns whether the byte had to wait (a hold runs the watch, which may do anything).
+template <class Registers>
+bool SendByte(DoorRun& run, const Registers& regs, std::uint8_t c) {
+  regs.Out(kUartModemControl, kMcrDtrRtsOut2);
+  bool held = !ReadyToSend(run, regs);  // the usual case: no wait, no clock
+  if (held) HoldUntilReady(run);
+  Cpu(run).DisableInterrupts();
+  regs.Out(kUartData, c);
+  Cpu(run).EnableInterrupts();
+  return held;
 }
 
 }  // namespace
@@ -150,11 +183,19 @@ void UartFlushInput(DoorRun& run) {
 }
 
 void UartSendChar(DoorRun& run, std::uint8_t c) {
-  Out(run, kUartModemControl, kMcrDtrRtsOut2);
-  WaitToSend(run);
-  Cpu(run).DisableInterrupts();
-  Out(run, kUartData, c);
-  Cpu(run).EnableInterrupts();
+  SendByte(run, PortRegisters{run}, c);
+}
+
+void UartSendText(DoorRun& run, std::string_view bytes) {
+  pc::SerialHardware& hardware = run.machine.serial;
+  int card = hardware.DirectCard(run.uart.base);
+  for (unsigned char c : bytes) {
+    if (card < 0) {
+      UartSendChar(run, c);
+    } else if (SendByte(run, CardRegisters{hardware, card}, c)) {
+      card = hardware.DirectCard(run.uart.base);
+    }
+  }
 }
 
 // A short drop of carrier detect does not count: one read of 1000 must show it.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "platform/pc/pic8259.h"
@@ -47,6 +48,8 @@ void UartClose(DoorRun& run);
 bool UartCharReady(DoorRun& run);
 std::uint8_t UartReadChar(DoorRun& run);
 void UartSendChar(DoorRun& run, std::uint8_t c);
+// Each byte as UartSendChar sends it, with the same register traffic.
+void UartSendText(DoorRun& run, std::string_view bytes);
 void UartFlushInput(DoorRun& run);
 bool UartCarrier(DoorRun& run);
 bool UartRinging(DoorRun& run);

@@ -237,6 +237,47 @@ TEST(UartReceiveInterrupt, NothingArrivesWhileInterruptsAreOffOrOut2IsOff) {
   EXPECT_EQ(ComReadChar(door.run), 'y');
 }
 
+// A text sent while nobody traces the ports goes straight to the card: the caller gets
+// the same bytes, the line the same platform entries and the card the same registers as
+// through the port space, an XOFF in the middle of the text included.
+TEST(UartSendText, StraightToTheCardIsTheSameAsThroughThePorts) {
+  struct Run {
+    std::string wire;
+    int pumps = 0;
+    std::uint64_t elapsed_ms = 0;
+    std::uint8_t msr = 0, lsr = 0, mcr = 0;
+    bool operator==(const Run&) const = default;
+  };
+  auto run = [](bool traced) {
+    SerialDoor door;
+    testing::GiveTime(door.run, 3600);
+    int lines = 0;
+    if (traced) {
+      door.machine.serial.ports().SetTrace([&](char, std::uint16_t, std::uint8_t) { ++lines; });
+    }
+    Run r;
+    door.line.SetPumpHook([&] {
+      ++r.pumps;
+      if (r.pumps == 40) door.line.Feed("\x13");
+      if (door.clock.elapsed_ms() == 250) door.line.Feed("\x11");
+    });
+    ComSendText(door.run, "a text long enough to be held halfway");
+    ComSendLine(door.run, "and a line");
+    r.wire = door.Wire();
+    r.elapsed_ms = door.clock.elapsed_ms();
+    r.msr = Reg(door, UartRegister::kModemStatus);
+    r.lsr = Reg(door, UartRegister::kLineStatus);
+    r.mcr = Reg(door, UartRegister::kModemControl);
+    door.machine.serial.ports().SetTrace(nullptr);
+    EXPECT_EQ(lines > 0, traced);
+    return r;
+  };
+  Run straight = run(false), ported = run(true);
+  EXPECT_EQ(straight.wire, "a text long enough to be held halfwayand a line\n\r");
+  EXPECT_EQ(straight.elapsed_ms, 250u);
+  EXPECT_TRUE(straight == ported) << straight.pumps << " pumps against " << ported.pumps;
+}
+
 TEST(UartSendChar, XoffHoldsSendingUntilXon) {
   SerialDoor door;
   testing::GiveTime(door.run, 3600);  // the hold keeps the watch of the caller's time

@@ -402,7 +402,8 @@ void Session::WireWaits() {
   }
   if (keys_ && keys_->poll_fd() >= 0) {
     LocalKeysFile* keys = keys_.get();
-    waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr});
+    waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr},
+                     [keys] { keys->NoteQuiet(); });
   } else if (keys_) {
     // A file has no readiness event for what is appended later: it is looked at as before.
     waiter_.AddInput({-1, nullptr, [] { return std::optional<double>(kKeysFileLookMs); }});

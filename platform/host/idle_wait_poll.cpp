@@ -51,8 +51,13 @@ bool PollWaiter::WaitForInput(int max_ms) {
   if (n < 0) return true;  // a signal: its pipe says which, the door looks again at once
   for (std::size_t i = 0; i < fds_.size(); ++i) {
     short ev = fds_[i].revents;
-    if (!ev) continue;
     const Watch& w = watches_[i];
+    if (!ev) {
+      if (w.input) {
+        if (const auto& quiet = on_quiet_[w.input - inputs_.data()]) quiet();
+      }
+      continue;
+    }
     if ((ev & POLLIN) && w.input && w.input->on_readable) w.input->on_readable();
     if (w.line) w.line->NoteReadable();  // data, an end of file or an error: a read tells
     if (ev & (POLLHUP | POLLERR | POLLNVAL)) hung_.insert(fds_[i].fd);

@@ -24,7 +24,11 @@ class PollWaiter : public pc::IdleWaiter {
     std::function<std::optional<double>()> due_in_ms;  // needs a look by then, data or not
   };
 
-  void AddInput(Input input) { inputs_.push_back(std::move(input)); }
+  // `on_quiet` runs when a wait ends and this input had nothing.
+  void AddInput(Input input, std::function<void()> on_quiet = {}) {
+    inputs_.push_back(std::move(input));
+    on_quiet_.push_back(std::move(on_quiet));
+  }
   // The caller's line descriptors, asked at every wait.
   void SetLines(std::function<std::vector<int>()> lines) { lines_ = std::move(lines); }
   // The caller's lines, asked at every wait: their input, their held output and the
@@ -48,6 +52,7 @@ class PollWaiter : public pc::IdleWaiter {
   void AddHostLines(double& timeout_ms);
 
   std::vector<Input> inputs_;
+  std::vector<std::function<void()>> on_quiet_;  // one for each input
   std::function<std::vector<int>()> lines_;
   std::function<std::vector<pc::HostLine*>()> host_lines_;
   std::vector<pollfd> fds_;

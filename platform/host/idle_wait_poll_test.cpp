@@ -48,6 +48,22 @@ TEST(PollWaiter, ReadableInputEndsTheWaitAndIsTaken) {
   EXPECT_TRUE(w.WaitForInput(10000));
 }
 
+// Each input that had nothing when the wait ended hears so; the one that woke it does not.
+TEST(PollWaiter, QuietInputsHearTheWaitFoundNothing) {
+  Pipe keys, other;
+  int keys_quiet = 0, other_quiet = 0;
+  PollWaiter w;
+  w.AddInput({keys.fd[0], nullptr, nullptr}, [&] { ++keys_quiet; });
+  w.AddInput({other.fd[0], nullptr, nullptr}, [&] { ++other_quiet; });
+  EXPECT_FALSE(w.WaitForInput(1));
+  EXPECT_EQ(keys_quiet, 1);
+  EXPECT_EQ(other_quiet, 1);
+  other.Put("x");
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_EQ(keys_quiet, 2);
+  EXPECT_EQ(other_quiet, 1);
+}
+
 TEST(PollWaiter, NothingReadyWaitsOutTheTimeout) {
   Pipe keys;
   int before = 0;

@@ -100,8 +100,9 @@ void FdLine::Pump() {
   if (pending_output() > 0 && MayWrite() && (pending_output() >= kReadChunk || FlushDue())) {
     WriteOut();
   }
+  if (pumps_to_drain_check_ > 0 && --pumps_to_drain_check_ == 0) read_due_ = true;
   // Reading goes on while the door has not taken everything (so an end of file is seen
-  // at once), up to a bound, so a flood waits in the host and not in memory.
+  // soon), up to a bound, so a flood waits in the host and not in memory.
   if (ReadDue() && open_ && rx_.size() - rx_pos_ < kReceiveLimit) ReadIn();
   Rest();
 }
@@ -126,7 +127,7 @@ void FdLine::Rest() {
     RestFor(kLongestRest);
     return;
   }
-  if ((read_due_ && signalled_) || ByteWaiting()) return;
+  if ((read_due_ && signalled_) || ByteWaiting() || pumps_to_drain_check_ > 0) return;
   int entries = kLongestRest;
   if (!signalled_) entries = std::min(entries, pumps_per_read_ - 1 - pumps_since_read_);
   if (pending_output() > 0) {
@@ -157,7 +158,13 @@ void FdLine::ReadIn() {
   ssize_t n =
       in_socket_ ? recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT) : read(in_fd_, buf, sizeof buf);
   if (n > 0) {
-    read_due_ = true;  // more may be there: ask again when drained
+    // A full read may have left more behind: ask again when drained. A short one took
+    // all there was but maybe an end of file, which a host that signals may have named
+    // already: that read waits until the door's answer is out (the next flush) or a few
+    // entries have passed, so an echo never waits behind it.
+    bool short_read = signalled_ && static_cast<std::size_t>(n) < sizeof buf;
+    read_due_ = !short_read;
+    pumps_to_drain_check_ = short_read ? kPumpsPerDrainCheck : 0;
     pumps_since_read_ = pumps_per_read_;
     empty_signalled_reads_ = 0;
     FromWire(std::string_view(buf, static_cast<std::size_t>(n)));
@@ -297,11 +304,15 @@ void FdLine::WriteOut() {
   Relatch();
 }
 
-// Before a delay or a wait: the line is read once more too, whatever was signalled.
+// Before a delay or a wait. A host that signals input needs no read here: its signal
+// (or the idle wait watching the descriptor) names any byte that comes.
 void FdLine::Flush() {
   Wake();
-  read_due_ = true;
   if (open_ && pending_output() > 0) WriteOut();
+  if (pumps_to_drain_check_ > 0) {
+    pumps_to_drain_check_ = 0;
+    read_due_ = true;
+  }
 }
 
 void FdLine::FlushFor(int wait_ms) {

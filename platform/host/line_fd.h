@@ -38,6 +38,9 @@ class FdLine : public pc::HostLine {
   static constexpr int kEmptySignalledReads = 64;
   static constexpr int kPumpsPerQuietRead = 256;
   static constexpr int kPumpsPerFlush = 32;
+  // After a short read on a line that signals, the read that would find an end of file
+  // comes at the next flush or after this many platform entries.
+  static constexpr int kPumpsPerDrainCheck = 64;
   // The longest a line with nothing to do is left without a pump.
   static constexpr int kLongestRest = 1 << 20;
   // How long bytes may wait to be sent together (a delay or an idle wait sends at once).
@@ -137,6 +140,7 @@ class FdLine : public pc::HostLine {
   int pumps_since_read_ = kPumpsPerRead;
   int pumps_per_read_ = kPumpsPerRead;  // on a line that reads without signals
   int empty_signalled_reads_ = 0;
+  int pumps_to_drain_check_ = 0;  // 0: none due
   int pumps_since_flush_ = 0;
   std::chrono::steady_clock::time_point first_unflushed_{};
   bool blocked_ = false;

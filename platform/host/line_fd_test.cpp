@@ -72,6 +72,39 @@ TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
   }
 }
 
+// A caller's key is answered before the line is asked again: a short read took what was
+// there, and the read that would find an end of file behind it waits for the flush that
+// sends the echo. With no flush it still comes within a few entries (a hang-up is seen).
+TEST(FdLine, AShortReadAsksAgainOnlyAfterTheEchoIsOut) {
+  for (bool pipe_pair : {false, true}) {
+    SocketPair s;
+    int p[2] = {-1, -1};
+    ASSERT_EQ(pipe(p), 0);
+    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
+    FdLine line(in, s.door(), FdLine::Ownership::kBorrowed);
+    line.Pump();
+    WriteAll(feed, "k");
+    ASSERT_TRUE(PumpUntil(line, [&] { return line.ByteWaiting(); }));
+    std::uint64_t after_key = line.reads();
+    EXPECT_EQ(line.TakeByte(), 'k');
+    line.Transmit('k');
+    for (int i = 0; i < 8; ++i) line.Pump();
+    EXPECT_EQ(line.reads(), after_key) << pipe_pair;
+    line.Flush();
+    EXPECT_EQ(ReadFor(s.far(), 1), "k");
+    line.Pump();
+    EXPECT_EQ(line.reads(), after_key + 1) << pipe_pair;
+    WriteAll(feed, "j");
+    ASSERT_TRUE(PumpUntil(line, [&] { return line.ByteWaiting(); }));
+    after_key = line.reads();
+    EXPECT_EQ(line.TakeByte(), 'j');
+    for (int i = 0; i < FdLine::kPumpsPerDrainCheck; ++i) line.Pump();
+    EXPECT_EQ(line.reads(), after_key + 1) << pipe_pair;
+    close(p[0]);
+    close(p[1]);
+  }
+}
+
 // What a platform entry does with the line: pump it unless it rests.
 void Enter(pc::HostLine& line) {
   if (line.PumpDue()) line.Pump();

@@ -38,8 +38,19 @@ void LocalKeysFile::Drain() {
   }
 }
 
+void LocalKeysFile::NoteQuiet() {
+  next_look_ = std::chrono::steady_clock::now() + kPipeLookEvery;
+}
+
 std::optional<std::uint8_t> LocalKeysFile::NextByte() {
-  if (pending_.empty()) Drain();
+  if (pending_.empty()) {
+    if (!pipe_) {
+      Drain();
+    } else if (auto now = std::chrono::steady_clock::now(); now >= next_look_) {
+      Drain();
+      if (pending_.empty()) next_look_ = now + kPipeLookEvery;
+    }
+  }
   if (pending_.empty()) return std::nullopt;
   std::uint8_t b = pending_.front();
   pending_.pop_front();

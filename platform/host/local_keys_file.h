@@ -4,6 +4,7 @@
 // two writers and a later writer can go on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -22,13 +23,21 @@ class LocalKeysFile : public pc::KeySource {
   // The descriptor the idle wait can watch, or -1 for a plain file (read at each poll).
   int poll_fd() const { return pipe_ ? fd_ : -1; }
   void Drain();
+  // The idle wait found the pipe empty as it ended: the key checks right after it need
+  // not ask again.
+  void NoteQuiet();
   std::optional<std::uint8_t> NextByte() override;
 
  private:
   LocalKeysFile(int fd, bool pipe) : fd_(fd), pipe_(pipe) {}
 
+  // A pipe is read by the key checks at most once in this long; the idle wait reads it
+  // as soon as something comes.
+  static constexpr std::chrono::microseconds kPipeLookEvery{1000};
+
   int fd_;
   bool pipe_;
+  std::chrono::steady_clock::time_point next_look_{};
   std::deque<std::uint8_t> pending_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -53,6 +54,28 @@ TEST(LocalKeysFile, NoKeyLostWhenTheBufferIsFull) {
   ASSERT_TRUE(kb.KeyPressed());
   EXPECT_EQ(kb.buffered(), pc::BiosKeyboard::kBufferKeys);
   EXPECT_EQ(ReadKeys(kb), typed);
+  unlink(path.c_str());
+}
+
+// Right after a wait found the pipe empty the key checks leave it alone a moment; a key
+// that comes then is still read by a later check, with no wait to drain it.
+TEST(LocalKeysFile, KeyAfterAQuietWaitIsStillRead) {
+  std::string path = testing::TempDir() + "/keys_quiet_test";
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string error;
+  auto keys = LocalKeysFile::Open(path, error);
+  ASSERT_TRUE(keys) << error;
+  pc::BiosKeyboard kb;
+  kb.AttachSource(keys.get());
+  keys->NoteQuiet();
+  int w = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(w, 0);
+  ASSERT_EQ(write(w, "q", 1), 1);
+  close(w);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!kb.KeyPressed() && std::chrono::steady_clock::now() < deadline) usleep(100);
+  EXPECT_EQ(ReadKeys(kb), "q");
   unlink(path.c_str());
 }
 

@@ -42,4 +42,13 @@ std::uint8_t PortSpace::Peek(std::uint16_t port) const {
   return r ? r->device->Peek(static_cast<std::uint16_t>(port - r->first)) : kOpenBus;
 }
 
+bool PortSpace::Serves(std::uint16_t first, std::uint16_t count, const PortDevice* device) const {
+  if (trace_) return false;
+  for (std::uint32_t port = first; port < first + std::uint32_t{count}; ++port) {
+    const Range* r = Find(static_cast<std::uint16_t>(port));
+    if (!r || r->device != device || !r->entry.run) return false;
+  }
+  return true;
+}
+
 }  // namespace pc

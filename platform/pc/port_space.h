@@ -53,6 +53,10 @@ class PortSpace {
     if (trace_) trace_('o', port, value);
   }
   std::uint8_t Peek(std::uint16_t port) const;
+  // Whether every access to the `count` ports from `first` reaches `device` through an
+  // entry of its own, with nobody tracing: the device's owner may then run the entry and
+  // the access itself, to the same effect.
+  bool Serves(std::uint16_t first, std::uint16_t count, const PortDevice* device) const;
 
  private:
   struct Range {

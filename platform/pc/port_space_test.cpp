@@ -56,5 +56,28 @@ TEST(PortSpace, EveryAccessIsAPlatformEntryFirst) {
   EXPECT_EQ(log, "entry i entry o ");
 }
 
+// A device may be driven straight only while every one of its ports reaches it through
+// its own entry and nobody traces the accesses.
+TEST(PortSpace, ServesOnlyAWholeUntracedRangeWithItsOwnEntry) {
+  MarkDevice a(0x10), b(0x80), plain(0x40);
+  int entries = 0;
+  EntryHook entry{[](void* n) { ++*static_cast<int*>(n); }, &entries};
+  PortSpace ports;
+  ports.Map(0x3F8, 8, &a, entry);
+  ports.Map(0x2F8, 8, &plain);
+  EXPECT_TRUE(ports.Serves(0x3F8, 8, &a));
+  EXPECT_FALSE(ports.Serves(0x3F8, 8, &b));
+  EXPECT_FALSE(ports.Serves(0x3F8, 9, &a));      // one port beyond the range
+  EXPECT_FALSE(ports.Serves(0x2F8, 8, &plain));  // the access hook, not an entry of its own
+  ports.SetTrace([](char, std::uint16_t, std::uint8_t) {});
+  EXPECT_FALSE(ports.Serves(0x3F8, 8, &a));
+  ports.SetTrace(nullptr);
+  ports.Map(0x3FF, 1, &b, entry);  // a later claim over one port
+  EXPECT_FALSE(ports.Serves(0x3F8, 8, &a));
+  ports.Unmap(&b);
+  EXPECT_TRUE(ports.Serves(0x3F8, 8, &a));
+  EXPECT_EQ(entries, 0);  // asking is no access
+}
+
 }  // namespace
 }  // namespace pc

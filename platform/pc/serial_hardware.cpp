@@ -75,6 +75,13 @@ void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
   RouteIrq(irq);
 }
 
+int SerialHardware::DirectCard(std::uint16_t base) const {
+  for (int i = 0; i < kComPorts; ++i) {
+    if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) return i;
+  }
+  return -1;
+}
+
 void SerialHardware::SetFossilResident(bool resident) {
   vectors_.Set(fossil::kVector, resident ? fossil_.Handler() : InterruptHandler{});
 }

@@ -77,6 +77,19 @@ class SerialHardware {
   void PlaceUart(int com, std::uint16_t base, int irq);
   ComPortPlace place(int com) const { return places_[com - 1]; }
 
+  // A driver's register access to COM card `i` (from 0) without the port space: the same
+  // platform entry and the same effect as IN or OUT at the card's address, for the card
+  // DirectCard names (the answer holds while nothing maps ports or traces them).
+  int DirectCard(std::uint16_t base) const;  // -1: the accesses go through the ports
+  std::uint8_t CardIn(int i, UartRegister reg) {
+    ServicePort(i);
+    return uarts_[i].Read(static_cast<std::uint16_t>(reg));
+  }
+  void CardOut(int i, UartRegister reg, std::uint8_t value) {
+    ServicePort(i);
+    uarts_[i].Write(static_cast<std::uint16_t>(reg), value);
+  }
+
   // Whether a FOSSIL driver is resident (it answers interrupt 14h).
   void SetFossilResident(bool resident);
 

@@ -65,7 +65,7 @@ constexpr std::uint8_t kMsrDcd = 0x80;
 constexpr std::uint32_t kBaseClockBps = 115200;
 }  // namespace uart
 
-class Uart8250 : public PortDevice {
+class Uart8250 final : public PortDevice {
  public:
   static constexpr std::uint16_t kPortCount = 8;
 
