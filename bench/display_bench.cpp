@@ -152,31 +152,6 @@ Figures Send(std::uint8_t kind, Body body) {
   return f;
 }
 
-Figures Cat(const std::string& path) {
-  int fds[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
-  double wall = Now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[0], 1);
-    execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[0]);
-  Caller caller(fds[1]);
-  caller.Join();
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  close(fds[1]);
-  Figures f{};
-  f.wall_ms = (caller.done - wall) * 1000;
-  f.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-  f.bytes = std::move(caller.got);
-  return f;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -231,6 +206,11 @@ Figures Launch(const std::vector<std::string>& argv, int fd) {
              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
   f.bytes = std::move(caller.got);
   return f;
+}
+
+// `cat` with the caller's socket as its standard output.
+Figures Cat(const std::string& path) {
+  return Launch({"cat", path}, 1);
 }
 
 // Whole processes, the file and an empty one, in turns; the caller's bytes of the file

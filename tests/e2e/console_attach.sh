@@ -53,31 +53,11 @@ mkdir -m 755 "$work/run"
 pattern="$work/run/console.%n"
 socket="$work/run/console.1"
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-listening() {
-  grep -qE "^ *[0-9]+: 0100007F:$(printf '%04X' "$1") 00000000:0000 0A " /proc/net/tcp
-}
 node_status() { od -An -tu1 -j71 -N1 "$work/board/NODE.1" | tr -d ' '; }
 door_pid() { cat "$work/door.pid"; }
 door_sockets() { ls -l "/proc/$(door_pid)/fd" 2>/dev/null | grep -c 'socket:' || true; }
 
-# The door behind socat, as a board starts it: a new session with no terminal.
-cat > "$work/door.sh" <<EOF
-#!/bin/sh
-trap : TERM HUP
-# A command started with & reads /dev/null unless its input is given by another name.
-exec 3<&0
-KORVEX=$work/board DOORKIT_COM1=stdio,telnet DOORKIT_CONSOLE=$pattern DOORKIT_SOUND=none \
-DOORKIT_SCREEN_DUMP=$work/door.dump setsid "$pager" 1 <&3 3<&- 2>"$work/door.err" &
-pid=\$!
-echo \$pid > "$work/door.pid"
-wait \$pid; rc=\$?
-while kill -0 \$pid 2>/dev/null; do wait \$pid; rc=\$?; done
-echo \$rc > "$work/rc"
-EOF
-chmod +x "$work/door.sh"
+console_door_script "$work" "$pager" "$pattern"
 
 # One call answered: socat starts the door on the connection; the caller's script runs.
 call() {

@@ -48,12 +48,6 @@ fail() {
 [ -d "$root/tools/doorkit/web/node_modules/puppeteer-core" ] ||
   fail "puppeteer-core is not installed (scripts/install-deps runs npm ci in tools/doorkit/web)"
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-listening() {
-  grep -qE "^ *[0-9]+: 0100007F:$(printf '%04X' "$1") 00000000:0000 0A " /proc/net/tcp
-}
 node_status() { od -An -tu1 -j71 -N1 "$work/board/NODE.1" | tr -d ' '; }
 
 . "$here/live_lib/board.sh"
@@ -64,19 +58,7 @@ mkdir -p "$out"
 pattern="$work/run/console.%n"
 reason="the modem is down"
 
-cat > "$work/door.sh" <<EOF
-#!/bin/sh
-trap : TERM HUP
-exec 3<&0
-KORVEX=$work/board DOORKIT_COM1=stdio,telnet DOORKIT_CONSOLE=$pattern DOORKIT_SOUND=none \
-DOORKIT_SCREEN_DUMP=$work/door.dump setsid "$pager" 1 <&3 3<&- 2>"$work/door.err" &
-pid=\$!
-echo \$pid > "$work/door.pid"
-wait \$pid; rc=\$?
-while kill -0 \$pid 2>/dev/null; do wait \$pid; rc=\$?; done
-echo \$rc > "$work/rc"
-EOF
-chmod +x "$work/door.sh"
+console_door_script "$work" "$pager" "$pattern"
 
 # The server, as the sysop starts it (its output no terminal: the token stays in its file).
 web_port=$(free_port)
