@@ -188,6 +188,7 @@ void FdLine::StopSignals() {
 // Through the filters from the wire's side to the door's; a filter's answers for the far
 // end go out through the filters nearer the wire.
 void FdLine::FromWire(std::string_view bytes) {
+  NoteArrival();
   if (rx_pos_ == rx_.size()) {
     rx_.clear();
     rx_pos_ = 0;

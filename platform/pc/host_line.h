@@ -100,6 +100,10 @@ class HostLine {
 
   // A descriptor the idle wait can watch for input, or -1.
   virtual int PollDescriptor() const { return -1; }
+  // How many times the line has taken bytes from the host. Bytes taken after the door
+  // last looked are no longer in the descriptor the idle wait watches: the machine
+  // compares this before it waits.
+  std::uint64_t arrivals() const { return arrivals_; }
   // The host says the input descriptor is readable: the next pump reads it.
   virtual void NoteReadable() {}
   // A descriptor that must become writable before output held for the caller moves on,
@@ -145,6 +149,8 @@ class HostLine {
     status_latched_ = true;
   }
   void StopLatching() { status_latched_ = false; }
+  // Bytes came from the host (see arrivals()).
+  void NoteArrival() { ++arrivals_; }
   // The next `room` bytes sent may be appended to `buffer` and change nothing else the
   // line keeps (its status lines, its flush and rest bookkeeping); 0 closes the room.
   void OpenSendRoom(std::string* buffer, std::size_t room) {
@@ -153,6 +159,7 @@ class HostLine {
   }
 
  private:
+  std::uint64_t arrivals_ = 0;
   int rest_entries_ = 0;
   int rest_granted_ = 0;
   const std::atomic<unsigned>* wake_word_ = nullptr;

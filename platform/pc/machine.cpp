@@ -23,6 +23,12 @@ void Machine::IdlePoll() {
   // now and goes out at once, not after the passes before the wait.
   serial.FlushLines();
   if (++idle_spins_ < kSpinsBeforeWait) return;
+  // A byte a pump took from the host after the door's last look (this pass's, or one in
+  // the door's own checks) would wait unseen through the whole wait: the door looks again.
+  if (std::uint64_t arrivals = serial.LineArrivals(); arrivals != arrivals_seen_) {
+    arrivals_seen_ = arrivals;
+    return;
+  }
   idle_spins_ = 0;
   waiter_->WaitForInput(IdleWaitMs());
   act_by_ms_ = -1;

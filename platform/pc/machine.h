@@ -83,7 +83,8 @@ class Machine {
   dos::Clock& clock_;
   IdleWaiter* waiter_ = nullptr;
   int idle_spins_ = 0;
-  double act_by_ms_ = -1;  // on the clock's monotonic scale; below 0: nothing named
+  std::uint64_t arrivals_seen_ = 0;  // the lines' arrivals when the last wait was decided
+  double act_by_ms_ = -1;            // on the clock's monotonic scale; below 0: nothing named
   std::function<bool()> caller_gone_;
   std::function<std::uint32_t()> free_memory_kb_;
 };

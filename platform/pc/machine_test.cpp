@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_line.h"
 
 namespace pc {
 namespace {
@@ -79,6 +80,33 @@ TEST(Machine, IdlePassSendsWhatTheDoorWroteAtOnce) {
   m.machine.IdlePoll();
   EXPECT_EQ(line.flushes, 1);
   EXPECT_TRUE(m.waiter.waits.empty());
+  m.machine.serial.AttachLine(1, nullptr);
+}
+
+// A key the pump takes from the host on the pass that would wait is no longer in the
+// descriptor the wait watches: that pass ends without the wait, so the door looks again.
+// The next pass with nothing new waits as before.
+TEST(Machine, AKeyTakenOnTheWaitingPassIsLookedAtBeforeAnyWait) {
+  MemoryLine line;
+  bool feed = false;
+  line.SetPumpHook([&] {
+    if (feed) line.Feed("k");
+    feed = false;
+  });
+  IdleMachine m;
+  m.machine.serial.AttachLine(1, &line);
+  m.NextWaitMs();
+  int passes = 0;  // empty passes to one wait
+  for (std::size_t before = m.waiter.waits.size(); m.waiter.waits.size() == before; ++passes)
+    m.machine.IdlePoll();
+  const std::size_t waits = m.waiter.waits.size();
+  for (int i = 1; i < passes; ++i) m.machine.IdlePoll();
+  feed = true;
+  m.machine.IdlePoll();
+  EXPECT_EQ(line.waiting(), 1u);
+  EXPECT_EQ(m.waiter.waits.size(), waits);
+  m.machine.IdlePoll();
+  EXPECT_EQ(m.waiter.waits.size(), waits + 1);
   m.machine.serial.AttachLine(1, nullptr);
 }
 

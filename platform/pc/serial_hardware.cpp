@@ -123,6 +123,12 @@ void SerialHardware::DeliverInterrupts() {
   delivering_ = false;
 }
 
+std::uint64_t SerialHardware::LineArrivals() const {
+  std::uint64_t sum = 0;
+  for (int i = 0; i < attached_count_; ++i) sum += lines_[attached_[i]]->arrivals();
+  return sum;
+}
+
 void SerialHardware::FlushLines() {
   for (HostLine* line : lines_) line->Flush();
 }

@@ -60,6 +60,8 @@ class SerialHardware {
   }
   // Everything buffered for the callers goes to the host now (before a delay or a wait).
   void FlushLines();
+  // The attached lines' arrivals added up (HostLine::arrivals).
+  std::uint64_t LineArrivals() const;
 
   // COM port n, from 1. A null line is "nothing attached".
   void AttachLine(int com, HostLine* line);

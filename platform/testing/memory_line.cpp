@@ -3,6 +3,7 @@
 namespace pc {
 
 void MemoryLine::Feed(std::string_view bytes) {
+  NoteArrival();
   std::string to_door;
   if (filter_) {
     filter_->FromWire(bytes, to_door, wire_);
