@@ -128,7 +128,9 @@ void FdLine::Rest() {
     RestFor(kLongestRest);
     return;
   }
-  if (read_due_ || ByteWaiting() || pumps_to_drain_check_ > 0) return;
+  // With its signals off the line cannot rest on them: the next write or flush turns them
+  // back on.
+  if (read_due_ || ByteWaiting() || pumps_to_drain_check_ > 0 || signals_off_) return;
   int entries = kLongestRest;
   if (!signalled_) entries = std::min(entries, pumps_per_read_ - 1 - pumps_since_read_);
   if (pending_output() > 0) {
@@ -163,17 +165,25 @@ bool FdLine::QuietReadDue() {
 }
 
 // While the idle wait watches the input, its readiness wakes the door by itself: a signal
-// on top would only add its delivery to the key's way. The signals are back on before
-// the line looks again, so a byte that came as the wait ended is found by that look or
-// signals.
+// on top would only add its delivery to the key's way. After the wait the line looks at
+// once; the signals come back with the next write or flush (after the echo, not before
+// it), and the line looks again then, so a byte that came in between is read.
 void FdLine::WatchBegins() {
-  if (!open_ || !signalled_ || watched_ || signal_flags_ < 0) return;
-  watched_ = fcntl(in_fd_, F_SETFL, signal_flags_ & ~O_ASYNC) == 0;
+  if (!open_ || !signalled_ || signals_off_ || signal_flags_ < 0) return;
+  signals_off_ = fcntl(in_fd_, F_SETFL, signal_flags_ & ~O_ASYNC) == 0;
+  watched_ = signals_off_;
 }
 
 void FdLine::WatchEnds() {
   if (!watched_) return;
   watched_ = false;
+  Wake();
+  read_due_ = true;
+}
+
+void FdLine::SignalsBack() {
+  if (!signals_off_ || watched_) return;
+  signals_off_ = false;
   fcntl(in_fd_, F_SETFL, signal_flags_);
   Wake();
   read_due_ = true;
@@ -335,6 +345,7 @@ void FdLine::WriteOut() {
     tx_pos_ = 0;
   }
   Relatch();
+  SignalsBack();
 }
 
 // Before a delay or a wait. A host that signals input needs no read here: its signal
@@ -346,6 +357,7 @@ void FdLine::Flush() {
     pumps_to_drain_check_ = 0;
     read_due_ = true;
   }
+  SignalsBack();
 }
 
 void FdLine::FlushFor(int wait_ms) {

@@ -115,6 +115,7 @@ class FdLine : public pc::HostLine {
   bool QuietReadDue();
   void ReadIn();
   void StopSignals();
+  void SignalsBack();
   void WriteOut();
   bool MayWrite() const;
   bool FlushDue();
@@ -135,8 +136,9 @@ class FdLine : public pc::HostLine {
   bool out_socket_ = false;
   int in_flags_ = -1;  // descriptor flags found, put back at the end
   int out_flags_ = -1;
-  int signal_flags_ = -1;  // the input's flags while it signals
-  bool watched_ = false;   // the idle wait watches the input, its signals off
+  int signal_flags_ = -1;     // the input's flags while it signals
+  bool watched_ = false;      // the idle wait watches the input
+  bool signals_off_ = false;  // for the wait, until the next write or flush
   std::string rx_;
   std::size_t rx_pos_ = 0;
   std::string tx_;

@@ -189,7 +189,8 @@ TEST(FdLine, AQuietLineReadsByTheClockWhileTheDoorIsBusy) {
 
 // While the idle wait watches the input the host sends no signal for it. A byte that came
 // then is read at the next entry even when the wait did not see it (it came as the wait
-// ended), and the next byte signals again.
+// ended); one that comes before the signals are back (with the echo's flush) is read
+// after it, and the next byte signals again.
 TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
   for (bool pipe_pair : {false, true}) {
     SocketPair s;
@@ -208,6 +209,14 @@ TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
     Enter(line);
     ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
     EXPECT_EQ(line.TakeByte(), 'k');
+    WriteAll(feed, "m");
+    line.Transmit('k');
+    line.Flush();
+    EXPECT_EQ(ReadFor(s.far(), 1), "k");
+    Enter(line);
+    ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
+    EXPECT_EQ(line.TakeByte(), 'm');
+    line.Flush();
     before = LineReadySignals();
     WriteAll(feed, "j");
     ASSERT_TRUE(SignalledSince(before)) << pipe_pair;
