@@ -104,17 +104,22 @@ TEST(PollWaiter, HungUpLineIsLeftOutSoTheWaitDoesNotSpin) {
 struct WatchedLine : pc::NullLine {
   int PollDescriptor() const override { return in_fd; }
   int HeldOutputDescriptor() const override { return held_fd; }
+  void NoteReadable() override { ++readable; }
+  double LookDueInMs() override { return look_ms; }
+  int in_fd = -1;
+  int held_fd = -1;
+  double look_ms = -1;
+  int readable = 0;
+};
+
+// The same, counting the watches the wait says begin and end.
+struct CountedLine : WatchedLine {
   void NoteReadable() override {
     EXPECT_EQ(begins, ends) << "told to read before the watch ended";
     ++readable;
   }
   void WatchBegins() override { ++begins; }
   void WatchEnds() override { ++ends; }
-  double LookDueInMs() override { return look_ms; }
-  int in_fd = -1;
-  int held_fd = -1;
-  double look_ms = -1;
-  int readable = 0;
   int begins = 0, ends = 0;
 };
 
@@ -123,7 +128,7 @@ struct WatchedLine : pc::NullLine {
 TEST(PollWaiter, AWatchedLineHearsTheWatchBeginAndEnd) {
   Pipe wire, gone;
   gone.CloseWriter();
-  WatchedLine line, none, hung;
+  CountedLine line, none, hung;
   line.in_fd = wire.fd[0];
   hung.in_fd = gone.fd[0];
   PollWaiter w;
