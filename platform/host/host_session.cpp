@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,7 @@ class Session {
   void WireWaits();
   void WireConsole();
   void RefreshNow();
+  void BeforeWait();
   void WriteDump(bool report);
   void ReportSoundFile(const std::string& line);
 
@@ -353,10 +355,13 @@ void Session::Wire() {
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
   WireWaits();
-  clock.SetBeforeSleep([this] { RefreshNow(); });
+  clock.SetBeforeSleep([this] { BeforeWait(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.open_file = OpenRegularFile;
   dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
+  dos.replace_later = [this](const std::string& path, std::span<const std::uint8_t> bytes) {
+    board_files_.Queue(path, bytes);
+  };
   // The console may open later (a node known from the drop file): asked at each page.
   dos.page_moment = [this](bool paging, std::string_view reason) {
     if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
@@ -416,7 +421,7 @@ void Session::WireWaits() {
       return lines->AttachHandle(com, handle, telnet);
     });
   }
-  waiter_.SetBeforeWait([this] { RefreshNow(); });
+  waiter_.SetBeforeWait([this] { BeforeWait(); });
   waiter_.SetReadyNow(signals::CallerGone);
   machine.AttachWaiter(&waiter_);
 }
@@ -438,6 +443,13 @@ void Session::RefreshNow() {
   if (signals::TakeResized()) tty_->Resized();
   tty_->Reclaim();
   tty_->Refresh(true);
+}
+
+// The caller's output has gone by now: the board files the door wrote since its last wait
+// go to the disk's queue while it waits.
+void Session::BeforeWait() {
+  RefreshNow();
+  board_files_.WriteQueued();
 }
 
 void Session::WriteDump(bool report) {
