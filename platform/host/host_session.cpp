@@ -203,7 +203,10 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ChooseLocal();
   ChooseSound();
   SetUpScreen();
-  signals::Install(EmergencyEnd, SuspendTerminal);
+  // A fatal signal has something to put right only where there is a terminal, a console
+  // or a dump (a console opened later asks for it then).
+  const bool emergency_duty = tty_ || console_ || settings_.screen_dump;
+  signals::Install(emergency_duty ? EmergencyEnd : nullptr, SuspendTerminal);
   Wire();
   if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
   active = this;
@@ -291,7 +294,10 @@ void Session::StartConsole(int node) {
     ReportLine("DOORKIT_CONSOLE: " + error + "; this run has no console");
     return;
   }
-  if (wired_) WireConsole();
+  if (wired_) {
+    WireConsole();
+    signals::WatchFatal(EmergencyEnd);
+  }
 }
 
 // While the local screen is drawn on the terminal that standard error also reaches, a
