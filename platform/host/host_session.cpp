@@ -68,10 +68,10 @@ void ReportLine(const std::string& line) {
 std::map<std::string, std::string> ReadEnvironment() {
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    std::string entry = *e;
-    std::size_t eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    const std::string_view entry = *e;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace_hint(env.end(), entry.substr(0, eq), entry.substr(eq + 1));
   }
   return env;
 }
