@@ -1,5 +1,5 @@
-// Files put on the disk: what the DOS layer runs before a board file written whole takes
-// the old one's place.
+// Files put on the disk: board files written whole, each when the door next waits (after
+// the caller's output), and synced at the end of the run.
 #pragma once
 
 #include <cstdint>
