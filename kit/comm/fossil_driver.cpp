@@ -125,8 +125,20 @@ void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
   }
 }
 
+// While the resident driver itself answers interrupt 14h, the calls that would each send
+// a byte into the line's room at once go to it as one run; any other byte is a call.
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
-  for (unsigned char c : s) FossilSendChar(run, port, c);
+  pc::FossilResident& resident = run.machine.serial.fossil();
+  const bool direct = run.machine.vectors.Get(kFossilInterrupt) == resident.Handler();
+  std::string_view bytes = s.view();
+  while (!bytes.empty()) {
+    if (direct) {
+      bytes.remove_prefix(resident.SendRun(port - 1, bytes));
+      if (bytes.empty()) break;
+    }
+    FossilSendChar(run, port, static_cast<std::uint8_t>(bytes.front()));
+    bytes.remove_prefix(1);
+  }
 }
 
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {

@@ -186,10 +186,29 @@ void UartSendChar(DoorRun& run, std::uint8_t c) {
   SendByte(run, PortRegisters{run}, c);
 }
 
+// SendByte's accesses to the card per byte: modem control, modem and line status, data.
+constexpr int kCardAccessesPerByte = 4;
+
+// Bytes the card takes as a run where SendByte's accesses would change nothing on the way
+// (no XOFF held, the line resting, no interrupt due); the STI after each byte leaves the
+// interrupts on.
+std::size_t SendRun(DoorRun& run, pc::SerialHardware& hardware, int card, std::string_view bytes) {
+  if (run.uart.xoff_held) return 0;
+  std::size_t n = hardware.CardTransmitRun(card, kMcrDtrRtsOut2, bytes, kCardAccessesPerByte);
+  if (n != 0) Cpu(run).EnableInterrupts();
+  return n;
+}
+
 void UartSendText(DoorRun& run, std::string_view bytes) {
   pc::SerialHardware& hardware = run.machine.serial;
   int card = hardware.DirectCard(run.uart.base);
-  for (unsigned char c : bytes) {
+  while (!bytes.empty()) {
+    if (card >= 0) {
+      bytes.remove_prefix(SendRun(run, hardware, card, bytes));
+      if (bytes.empty()) break;
+    }
+    auto c = static_cast<std::uint8_t>(bytes.front());
+    bytes.remove_prefix(1);
     if (card < 0) {
       UartSendChar(run, c);
     } else if (SendByte(run, CardRegisters{hardware, card}, c)) {

@@ -92,6 +92,14 @@ class SerialHardware {
     uarts_[i].Write(static_cast<std::uint16_t>(reg), value);
   }
 
+  // A polled sender's leading bytes of `bytes` to COM card `i` in one step (Uart8250::
+  // TransmitRun), each byte standing for `entries_per_byte` accesses to the card: only
+  // as many as pass with the line resting and no interrupt to deliver, so no access
+  // among them would have done anything else. Returns how many were sent (0: send the
+  // next byte access by access).
+  std::size_t CardTransmitRun(int i, std::uint8_t mcr, std::string_view bytes,
+                              int entries_per_byte);
+
   // Whether a FOSSIL driver is resident (it answers interrupt 14h).
   void SetFossilResident(bool resident);
 
