@@ -280,6 +280,24 @@ void OutRun(DoorRun& run, std::string_view s) {
   c.Write(s);
 }
 
+// A whole sequence at the start of `s` (ESC, "[", digits and semicolons, a command)
+// that AnsiPutChar would collect byte by byte and run: it is run at once. Returns its
+// length, or 0 when it is not one (cut off, too long, or ending in no command).
+std::size_t RunWholeSequence(DoorRun& run, std::string_view s) {
+  if (s.size() < 3 || s[0] != static_cast<char>(kEsc) || s[1] != '[') return 0;
+  std::size_t n = 2;
+  while (n < s.size() && (IsDigit(static_cast<std::uint8_t>(s[n])) || s[n] == ';')) ++n;
+  if (n == s.size() || n > kMaxSequence) return 0;
+  auto final_char = static_cast<std::uint8_t>(s[n]);
+  Command command = CommandFor(final_char);
+  if (!command) return 0;
+  text::Str& seq = run.ansi.pendingSequence;
+  seq = s.substr(0, n);
+  command(run, final_char);
+  seq.clear();
+  return n + 1;
+}
+
 }  // namespace
 
 void AnsiPutText(DoorRun& run, std::string_view s) {
@@ -287,12 +305,15 @@ void AnsiPutText(DoorRun& run, std::string_view s) {
     std::size_t n = 0;
     if (run.ansi.pendingSequence.empty()) {
       while (n < s.size() && PlainOut(s[n])) ++n;
+      if (n != 0) {
+        OutRun(run, s.substr(0, n));
+      } else {
+        n = RunWholeSequence(run, s);
+      }
     }
     if (n == 0) {
       AnsiPutChar(run, static_cast<std::uint8_t>(s[0]));
       n = 1;
-    } else {
-      OutRun(run, s.substr(0, n));
     }
     s.remove_prefix(n);
   }

@@ -51,9 +51,24 @@ std::optional<int> LocalDigit(unsigned char c) {
   return std::nullopt;
 }
 
+// A text with no '@', ':' or Ctrl-A holds no code: it expands to itself (in two parts
+// when it is 255 characters long, which draw and send the same as one).
+bool HoldsNoCode(const text::Str& s) {
+  for (unsigned char c : s) {
+    if (c == '@' || c == ':' || c == 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Print(DoorRun& run, const text::Str& s) {
+  if (HoldsNoCode(s)) {
+    EchoLocal(run, s);
+    if (HasCarriageReturn(s)) CaptureLine(run);
+    if (!run.info.LocalOnly()) ComSendText(run, s);
+    return;
+  }
   ExpandedText parts = ExpandCodes(run, s);
   EchoParts(run, parts);
   if (HasCarriageReturn(s)) CaptureLine(run);
