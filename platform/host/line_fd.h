@@ -37,7 +37,7 @@ class FdLine : public pc::HostLine {
   // entries and whenever the idle wait finds it readable.
   static constexpr int kEmptySignalledReads = 64;
   static constexpr int kPumpsPerQuietRead = 256;
-  static constexpr int kPumpsPerFlush = 32;
+  static constexpr int kPumpsPerFlush = 256;
   // After a short read on a line that signals, the read that would find an end of file
   // comes at the next flush or after this many platform entries.
   static constexpr int kPumpsPerDrainCheck = 64;
