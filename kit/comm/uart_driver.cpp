@@ -217,12 +217,24 @@ void UartSendText(DoorRun& run, std::string_view bytes) {
   }
 }
 
-// A short drop of carrier detect does not count: one read of 1000 must show it.
-bool UartCarrier(DoorRun& run) {
+namespace {
+
+template <class Registers>
+bool CarrierSeen(const Registers& regs) {
   for (int i = 0; i < kUartCarrierReads; ++i) {
-    if (In(run, kUartModemStatus) & kMsrCarrier) return true;
+    if (regs.In(kUartModemStatus) & kMsrCarrier) return true;
   }
   return false;
+}
+
+}  // namespace
+
+// A short drop of carrier detect does not count: one read of 1000 must show it. The reads
+// go straight to the card while nobody watches the ports.
+bool UartCarrier(DoorRun& run) {
+  pc::SerialHardware& hardware = run.machine.serial;
+  int card = hardware.DirectCard(run.uart.base);
+  return card >= 0 ? CarrierSeen(CardRegisters{hardware, card}) : CarrierSeen(PortRegisters{run});
 }
 
 bool UartRinging(DoorRun& run) {

@@ -142,10 +142,35 @@ void ApplyRendition(AnsiState& a, std::int16_t n) {
   a.changed = true;
 }
 
+// The parameters are read where they stand, as AnsiNextParam takes them off one by one;
+// at a field of three digits or more the fields read so far go and AnsiNextParam draws
+// the rest.
 void SelectRendition(DoorRun& run, std::uint8_t final_char) {
   AnsiState& a = run.ansi;
-  if (a.pendingSequence == "\x1b[") ResetAttributes(a);
-  for (std::int16_t n; (n = AnsiNextParam(run, final_char)) != -1;) ApplyRendition(a, n);
+  text::Str& seq = a.pendingSequence;
+  if (seq == "\x1b[") ResetAttributes(a);
+  std::string_view params = seq.size() > 2 ? seq.view().substr(2) : std::string_view();
+  for (std::size_t at = 0;;) {
+    std::string_view rest = params.substr(at);
+    if (std::none_of(rest.begin(), rest.end(), [](char ch) { return IsDigit(ch); })) return;
+    if (rest.front() == ';') {
+      ++at;
+      ApplyRendition(a, 0);
+      continue;
+    }
+    std::size_t digits = 0;
+    while (digits < rest.size() && IsDigit(rest[digits])) ++digits;
+    if (digits >= 3) {
+      seq.Delete(3, at);
+      AnsiNextParam(run, final_char);
+      return;
+    }
+    std::int16_t value = 0;
+    for (std::size_t i = 0; i < digits; ++i)
+      value = static_cast<std::int16_t>(value * 10 + (rest[i] - '0'));
+    at += digits + (digits < rest.size() && rest[digits] == ';' ? 1 : 0);
+    ApplyRendition(a, value);
+  }
 }
 
 void SaveCursor(DoorRun& run, std::uint8_t) {

@@ -453,6 +453,41 @@ TEST(AnsiText, WholeSequencesDrawAsCharacterByCharacter) {
   }
 }
 
+// The colour command reads its parameters as they are taken off one by one: empty fields
+// count as 0, a field of three digits draws the rest of the sequence, and the colour of
+// what follows is that of the fields before it.
+TEST(AnsiRendition, FieldsAsTheyAreTakenOffOneByOne) {
+  struct Case {
+    const char* params;
+    const char* row;    // what the sequence and an "x" after it leave on the first row
+    std::uint8_t attr;  // of the "x"
+  } cases[] = {
+      {"1;123;4", "\x1b[123;4mx", 0x0F},
+      {";;1;;5", "x", 0x87},
+      {"0;1;34;45", "x", 0x59},
+      {"7;31;42", "x", 0x42},
+      {"123", "\x1b[123mx", 0x07},
+      {";", "x", 0x07},
+      {"1;;", "x", 0x0F},
+      {"5;07;034", "\x1b[034mx", 0x70},
+      {"38;39;48", "x", 0x07},
+      {"", "x", 0x07},
+      {"99;1", "x", 0x0F},
+  };
+  for (const Case& c : cases) {
+    testing::TestDoor d;
+    d.run.state().ScreenRows = 25;
+    d.run.info.SetU8(DoorInfo::kPageLength, 24);
+    d.machine.console.ResetTextMode();
+    AnsiReset(d.run);
+    AnsiPutText(d.run, Esc("[") + c.params + "mx");
+    std::string row = pc::testing::RowCells(d.machine.video, 1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.row) << c.params;
+    EXPECT_EQ(d.machine.video.Attr(static_cast<int>(row.size()), 1), c.attr) << c.params;
+  }
+}
+
 TEST(AnsiReset, RestoresTheStartValues) {
   testing::TestDoor door;
   AnsiState& a = door.run.ansi;

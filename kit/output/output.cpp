@@ -2,6 +2,8 @@
 // local-only, to the caller; completed lines are captured and counted for the more-prompt.
 #include "kit/output/output.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "kit/comm/comm.h"
@@ -53,11 +55,15 @@ std::optional<int> LocalDigit(unsigned char c) {
 
 // A text with no '@', ':' or Ctrl-A holds no code: it expands to itself (in two parts
 // when it is 255 characters long, which draw and send the same as one).
+constexpr std::array<bool, 256> kMayStartCode = [] {
+  std::array<bool, 256> t{};
+  t['@'] = t[':'] = t[1] = true;
+  return t;
+}();
+
 bool HoldsNoCode(const text::Str& s) {
-  for (unsigned char c : s) {
-    if (c == '@' || c == ':' || c == 1) return false;
-  }
-  return true;
+  return std::none_of(s.begin(), s.end(),
+                      [](char c) { return kMayStartCode[static_cast<unsigned char>(c)]; });
 }
 
 }  // namespace

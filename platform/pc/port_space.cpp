@@ -16,6 +16,7 @@ void PortSpace::Unmap(PortDevice* device) {
 
 // The last hit may answer for its ports only while no other claim covers any of them.
 void PortSpace::Remapped() {
+  ++changes_;
   last_ = nullptr;
   overlapping_ = false;
   for (std::size_t i = 0; i < ranges_.size(); ++i) {

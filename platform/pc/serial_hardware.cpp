@@ -77,11 +77,15 @@ void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
   RouteIrq(irq);
 }
 
+// The answer is kept for as long as the port space stays as it is.
 int SerialHardware::DirectCard(std::uint16_t base) const {
-  for (int i = 0; i < kComPorts; ++i) {
-    if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) return i;
+  if (direct_.base == base && direct_.changes == ports_.changes()) return direct_.card;
+  int card = -1;
+  for (int i = 0; i < kComPorts && card < 0; ++i) {
+    if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) card = i;
   }
-  return -1;
+  direct_ = {base, ports_.changes(), card};
+  return card;
 }
 
 std::size_t SerialHardware::CardTransmitRun(int i, std::uint8_t mcr, std::string_view bytes,

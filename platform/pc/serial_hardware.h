@@ -156,6 +156,12 @@ class SerialHardware {
   FossilResident fossil_;
   HandleAttacher handle_attacher_;
   bool delivering_ = false;
+  struct DirectAnswer {
+    std::uint16_t base = 0;
+    std::uint64_t changes = ~std::uint64_t{0};
+    int card = -1;
+  };
+  mutable DirectAnswer direct_;
 };
 
 }  // namespace pc
