@@ -139,6 +139,13 @@ void FossilResident::Status(HostLine& line, int, Registers& regs) {
   regs.ax = StatusWord(line);
 }
 
+std::uint16_t FossilResident::StatusOf(int port) {
+  if (port < 0 || port >= kPorts) return 0;
+  Registers regs;
+  Status(*lines_[port], port, regs);
+  return regs.ax;
+}
+
 void FossilResident::Initialise(HostLine& line, int, Registers& regs) {
   line.SetDtr(true);
   regs.ax = kSignature;

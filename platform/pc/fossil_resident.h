@@ -69,6 +69,10 @@ class FossilResident {
   // make the next call).
   std::size_t SendRun(int port, std::string_view bytes);
 
+  // Function 03h on `port` without the interrupt: the status word it answers with (0 for
+  // a port nobody answers for, as the cleared registers come back).
+  std::uint16_t StatusOf(int port);
+
   // The last line byte of function 00h per port, for inspection.
   std::uint8_t line_byte(int port) const { return line_bytes_[port]; }
   static LineFraming DecodeLineByte(std::uint8_t byte);
