@@ -78,8 +78,7 @@ void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
 }
 
 // The answer is kept for as long as the port space stays as it is.
-int SerialHardware::DirectCard(std::uint16_t base) const {
-  if (direct_.base == base && direct_.changes == ports_.changes()) return direct_.card;
+int SerialHardware::FindDirectCard(std::uint16_t base) const {
   int card = -1;
   for (int i = 0; i < kComPorts && card < 0; ++i) {
     if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) card = i;

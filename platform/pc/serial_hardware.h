@@ -82,7 +82,10 @@ class SerialHardware {
   // A driver's register access to COM card `i` (from 0) without the port space: the same
   // platform entry and the same effect as IN or OUT at the card's address, for the card
   // DirectCard names (the answer holds while nothing maps ports or traces them).
-  int DirectCard(std::uint16_t base) const;  // -1: the accesses go through the ports
+  int DirectCard(std::uint16_t base) const {  // -1: the accesses go through the ports
+    if (direct_.base == base && direct_.changes == ports_.changes()) return direct_.card;
+    return FindDirectCard(base);
+  }
   std::uint8_t CardIn(int i, UartRegister reg) {
     ServicePort(i);
     return uarts_[i].Read(static_cast<std::uint16_t>(reg));
@@ -110,6 +113,7 @@ class SerialHardware {
   FossilResident& fossil() { return fossil_; }
 
  private:
+  int FindDirectCard(std::uint16_t base) const;
   static void ServiceEntry(void* self);
   static void PortEntry(void* port_entry);
   static void HeldInterruptsEntry(void* self);
