@@ -198,7 +198,9 @@ for n in 1 2; do
   flock "$work/inetd/node$n.lock" sleep 20 &
   pids+=($!)
 done
-sleep 0.3
+for n in 1 2; do  # both locks held before the call comes
+  for _ in $(seq 200); do flock -n "$work/inetd/node$n.lock" true || break; sleep 0.05; done
+done
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 env KORVEX="$board" DOORKIT_DOOR="$pager" DOORKIT_NODES=2 DOORKIT_CALLS="$work/inetd" \
   socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \

@@ -71,9 +71,16 @@ grep -qx 'key 00 3B *' "$work/fifo.dump" || fail "pipe keys lost"
 DOORKIT_LOCAL=none DOORKIT_SOUND=none DOORKIT_SCREEN_DUMP=$work/none.dump \
   timeout 20 "$bin" < /dev/null &
 pid=$!
-sleep 0.3
+# The signal is sent once the program has its handler (a slow start would meet the
+# default action instead).
+child=
+for _ in $(seq 200); do
+  child=$(pgrep -P $pid) && (($(printf '%d' "0x$(awk '/^SigCgt/ {print $2}' "/proc/$child/status")") & 1 << 14)) && break
+  child=
+  sleep 0.05
+done
+[ -n "$child" ] || fail "the program under timeout never took SIGTERM"
 # A program that never asks for the sound device never maps the sound library.
-child=$(pgrep -P $pid) || fail "the program under timeout is not running"
 [ -r "/proc/$child/maps" ] || fail "no maps for $child"
 ! grep -q libasound "/proc/$child/maps" || fail "DOORKIT_SOUND=none mapped the sound library"
 kill -TERM $pid
