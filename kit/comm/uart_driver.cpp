@@ -191,11 +191,11 @@ constexpr int kCardAccessesPerByte = 4;
 
 // Bytes the card takes as a run where SendByte's accesses would change nothing on the way
 // (no XOFF held, the line resting, no interrupt due); the STI after each byte leaves the
-// interrupts on.
+// interrupts on (with nothing due, an STI while they are on does nothing).
 std::size_t SendRun(DoorRun& run, pc::SerialHardware& hardware, int card, std::string_view bytes) {
   if (run.uart.xoff_held) return 0;
   std::size_t n = hardware.CardTransmitRun(card, kMcrDtrRtsOut2, bytes, kCardAccessesPerByte);
-  if (n != 0) Cpu(run).EnableInterrupts();
+  if (n != 0 && !Cpu(run).interrupts_enabled()) Cpu(run).EnableInterrupts();
   return n;
 }
 

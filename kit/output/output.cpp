@@ -82,13 +82,22 @@ void Print(DoorRun& run, const text::Str& s) {
 }
 
 void PrintLn(DoorRun& run, const text::Str& s) {
-  ExpandedText parts = ExpandCodes(run, s);
-  EchoParts(run, parts);
+  std::optional<ExpandedText> parts;  // none: the text holds no code and stands for itself
+  if (!HoldsNoCode(s)) parts = ExpandCodes(run, s);
+  if (parts) {
+    EchoParts(run, *parts);
+  } else {
+    EchoLocal(run, s);
+  }
   AnsiPutChar(run, '\r');
   run.machine.console.WriteLine("");
   CaptureLine(run);
   if (!run.info.LocalOnly()) {
-    SendParts(run, parts);
+    if (parts) {
+      SendParts(run, *parts);
+    } else {
+      ComSendText(run, s);
+    }
     ComSendLine(run, text::Str());
   }
   DoorState& state = run.state();
