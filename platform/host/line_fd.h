@@ -40,7 +40,7 @@ class FdLine : public pc::HostLine {
   // ... and at most this often while the door is busy: there every read finds nothing (or
   // takes back the door's own bytes), and the idle wait reads what a caller sends.
   static constexpr std::chrono::milliseconds kQuietReadEvery{10};
-  static constexpr int kPumpsPerFlush = 32;
+  static constexpr int kPumpsPerFlush = 256;
   // After a short read on a line that signals, the read that would find an end of file
   // comes at the next flush or after this many platform entries.
   static constexpr int kPumpsPerDrainCheck = 64;

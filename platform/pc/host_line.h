@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -93,6 +94,23 @@ class HostLine {
     }
     Transmit(byte);
   }
+
+  // A run of bytes sent in one step: how many Send would take now into the line's own
+  // buffer, and those taken at once (at most that many, with Send's effect for each).
+  std::size_t send_room() const { return send_room_; }
+  void SendRun(std::string_view bytes) {
+    send_room_ -= bytes.size();
+    send_buffer_->append(bytes);
+  }
+  // Whether a status read is a load (the line latches its status lines).
+  bool status_latched() const { return status_latched_; }
+  // How many of the next platform entries would leave the line resting (PumpDue false
+  // each time), and those entries passed at once, as that many PumpDue calls would.
+  int RestingEntries() const {
+    if (wake_word_ && wake_word_->load(std::memory_order_relaxed) != wake_seen_) return 0;
+    return rest_entries_;
+  }
+  void PassRestingEntries(int entries) { rest_entries_ -= entries; }
 
   // Data terminal ready. Lowering it hangs the line up.
   virtual void SetDtr(bool on) = 0;
