@@ -5,6 +5,8 @@
 # total CPU, wake-ups per second per process, total proportional memory, echo of a key.
 #   bench/scale_bench.sh [BUILD_DIR] [SECONDS] [N...]   (defaults: build, 20, 1 100 1000)
 # DOORKIT_OTHER_PAGER=PATH adds a second door program (an older build, say) as a column.
+# DOORKIT_ECHO_PAIRS=K then takes the echo in K turns with every program's N processes
+# waiting side by side; DOORKIT_ECHOES sets the echoes of the columns (20).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-${BUILD:-$here/../build}}" && pwd)

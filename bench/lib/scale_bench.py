@@ -13,6 +13,11 @@ process, DOORKIT_ECHOES times (20 unless set; median and maximum).
 
 The script's own open-files limit is raised to the hard limit (each process is one
 socket here); a count it cannot reach is said before anything starts.
+
+With DOORKIT_ECHO_PAIRS=K the echo is also taken in pairs: for each N, N processes of
+every program are started and left waiting side by side, then K times in turn one key on
+a random process of each program, back to back; the medians and the median of each
+program's ratio to the last program's echo of the same turn.
 """
 import os
 import random
@@ -144,6 +149,29 @@ class Group:
             s.close()
 
 
+def echo_pairs(n, programs, board, work, pairs):
+    groups = []
+    try:
+        for name, command in programs:
+            groups.append(Group(name, command, n, board, work))
+        time.sleep(1.0)
+        times = [[] for _ in groups]
+        for _ in range(pairs):
+            for g, t in zip(groups, times):
+                t.append(g.echo_ms(random.randrange(len(g.procs))))
+        ref = times[-1]
+        for g, t in zip(groups, times):
+            ratio = statistics.median(a / b for a, b in zip(t, ref))
+            print(f"{n:5}  {g.name:24} echo in {pairs} turns beside {n * len(groups) - 1} "
+                  f"waiting: median {statistics.median(t):.3f} ms, "
+                  f"{ratio:.2f} x {groups[-1].name} in the same turn", flush=True)
+    except (RuntimeError, OSError) as e:
+        print(f"{n:5}  echo pairs not measured: {e}", flush=True)
+    finally:
+        for g in groups:
+            g.stop()
+
+
 def main():
     work, board, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
     split = sys.argv.index("--")
@@ -173,6 +201,8 @@ def main():
             finally:
                 if group:
                     group.stop()
+        if os.environ.get("DOORKIT_ECHO_PAIRS"):
+            echo_pairs(n, programs, board, work, int(os.environ["DOORKIT_ECHO_PAIRS"]))
 
 
 if __name__ == "__main__":
