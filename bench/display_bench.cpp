@@ -11,6 +11,10 @@
 // nanoseconds per byte beside cat's.
 //   display_bench [ROUNDS] [--save DIR]   (DIR: the caller's bytes of each path written there)
 //   display_bench --door KIND FILE        (a door process: FILE to the caller on descriptor 3)
+//   display_bench --launch FD PROGRAM [ARG...]
+//       one start of any program by the same launcher, the caller's socket on descriptor FD:
+//       prints the wall time to the caller's last byte and the CPU time in ms, and the
+//       number of bytes the caller received (bench/pager_bench.sh starts the pager so)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -268,11 +272,22 @@ bool WholeProcesses(const char* self, const std::string& dir, const std::string&
   return all_same;
 }
 
+// One launch for a script that takes its figures outside: "WALL_MS CPU_MS BYTES".
+int LaunchOnce(int fd, char** argv) {
+  std::vector<std::string> args;
+  for (char** a = argv; *a; ++a) args.emplace_back(*a);
+  Figures f = Launch(args, fd);
+  std::printf("%.4f %.4f %zu\n", f.wall_ms, f.cpu_ms, f.bytes.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--door") == 0)
     return DoorProcess(static_cast<std::uint8_t>(std::atoi(argv[2])), argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "--launch") == 0)
+    return LaunchOnce(std::atoi(argv[2]), argv + 3);
   int rounds = 15;
   std::string save_dir;
   for (int i = 1; i < argc; ++i) {

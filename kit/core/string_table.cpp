@@ -42,9 +42,13 @@ text::Str StringTableName(const DoorRun& run) {
 }
 
 std::uint8_t LoadStringTable(DoorRun& run) {
+  return LoadStringTable(run, dos::ResolvePath(run.dos, StringTableName(run).view()));
+}
+
+std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found) {
   const text::Str name = StringTableName(run);
   dos::RecordFile file;
-  if (int error = file.Open(run.dos, name.view(), kRecordSize); error != dos::kOk)
+  if (int error = file.Open(run.dos, found, name.view(), kRecordSize); error != dos::kOk)
     return static_cast<std::uint8_t>(error);
   for (int i = 1; i <= kRequiredEntries; ++i) {
     if (int error = ReadEntry(file, SlotOf(*run.object, i)); error != dos::kOk) {

@@ -6,11 +6,17 @@
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
 
+namespace dos {
+struct ResolvedPath;
+}
+
 namespace kit {
 
 // STRS<language>.<node> in the board's string directory.
 text::Str StringTableName(const DoorRun& run);
 std::uint8_t LoadStringTable(DoorRun& run);
+// The same for the table's name already looked up.
+std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found);
 text::Str GetStr(DoorRun& run, std::int16_t index);
 // Entry 1..200 set in memory as a loaded file would set it (the built-in board's table).
 void PutStr(DoorRun& run, std::int16_t index, const text::Str& s);

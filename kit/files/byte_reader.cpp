@@ -1,8 +1,5 @@
 #include "kit/files/byte_reader.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/dos/dos_file.h"
 
 namespace kit {
@@ -16,11 +13,10 @@ bool ByteReader::Open(const dos::Dos& dos, std::string_view dos_path) {
   Close();
   dos::ResolvedPath resolved = dos::ResolvePath(dos, dos_path);
   if (resolved.error != dos::kOk) return false;
-  std::error_code ec;
   // DOS opens files only; a directory of that name is no display file, nor is a FIFO or a
   // device (the open refuses those too, so it cannot block).
-  if (!std::filesystem::is_regular_file(resolved.host, ec)) return false;
-  file_ = dos::OpenHostFile(dos, resolved.host, "rb");
+  if (!dos::IsRegularFile(resolved)) return false;
+  file_ = dos::OpenHostFile(dos, resolved.host, "rb", resolved.kind);
   if (!file_) return false;
   dos_ = &dos;
   dos_path_ = dos_path;

@@ -43,10 +43,24 @@ void AllocateHeapBlocks(DoorRun& run) {
 }
 
 // A board file that is there but is no regular file (a FIFO or a device would block the
-// start or never end; a directory is no record): start-up refuses it by name.
-void RefuseSpecialFile(DoorRun& run, const text::Str& path) {
-  if (dos::IsNotRegularFile(run.dos, path.view()))
-    RefuseToStart(run, (path + " is not a regular file").view());
+// start or never end; a directory is no record): start-up refuses it by name. Each board
+// file is looked up once, and what was found serves the checks and the open.
+const dos::ResolvedPath& Checked(DoorRun& run, const text::Str& path,
+                                 const dos::ResolvedPath& found) {
+  if (dos::IsNotRegularFile(found)) RefuseToStart(run, (path + " is not a regular file").view());
+  return found;
+}
+
+dos::ResolvedPath LookUp(DoorRun& run, const text::Str& path) {
+  dos::ResolvedPath found = dos::ResolvePath(run.dos, path.view());
+  Checked(run, path, found);
+  return found;
+}
+
+// The directory search for a board file already looked up: a regular file found answers
+// at once.
+bool FileExists(DoorRun& run, const text::Str& path, const dos::ResolvedPath& found) {
+  return dos::IsRegularFile(found) || FileExists(run, path);
 }
 
 bool Missing(int error) {
@@ -57,10 +71,10 @@ bool Missing(int error) {
 // missing file leaves the image as it was; one that is there and does not open (access
 // denied, too many open files), or is too short for one record, is a run-time error.
 template <std::size_t N>
-bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
-  RefuseSpecialFile(run, path);
+bool ReadFirstRecord(DoorRun& run, const text::Str& path, const dos::ResolvedPath& found,
+                     Record<N>& image) {
   dos::RecordFile file;
-  if (int error = file.Open(run.dos, path.view(), N); error != dos::kOk) {
+  if (int error = file.Open(run.dos, found, path.view(), N); error != dos::kOk) {
     if (Missing(error)) return false;
     dos::RunTimeError(run.dos, error, path.view());
   }
@@ -74,20 +88,37 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
   return true;
 }
 
+template <std::size_t N>
+bool ReadFirstRecord(DoorRun& run, const text::Str& path, Record<N>& image) {
+  return ReadFirstRecord(run, path, LookUp(run, path), image);
+}
+
 // The emulated PC has the adapter the configuration names: with the monochrome flag its
 // text memory is at B000h, where the screen save and the capture then look for it.
-void LoadBoardConfig(DoorRun& run, const text::Str& korvex) {
-  ReadFirstRecord(run, korvex + "\\CONFIG." + Decimal(run.NodeNumber), run.config);
+// `checked` is CONFIG.n as the command line named it, already looked up: the same file
+// unless the node was written with leading zeros.
+void LoadBoardConfig(DoorRun& run, const text::Str& korvex, const text::Str& node_param,
+                     const dos::ResolvedPath& checked) {
+  const text::Str path = korvex + "\\CONFIG." + Decimal(run.NodeNumber);
+  if (node_param == Decimal(run.NodeNumber))
+    ReadFirstRecord(run, path, checked, run.config);
+  else
+    ReadFirstRecord(run, path, run.config);
   run.machine.video.SetMonochrome(run.config.Monochrome());
 }
 
-// Answers whether a caller record was read.
-bool LoadDoorInfo(DoorRun& run) {
+// Answers whether a caller record was read. `kordoor` is KORDOOR.n already looked up.
+bool LoadDoorInfo(DoorRun& run, const text::Str& node_param, const dos::ResolvedPath& kordoor) {
   const text::Str dir = run.config.SystemDir();
-  bool read = ReadFirstRecord(run, dir + "\\KORDOOR." + Decimal(run.NodeNumber), run.info);
+  const text::Str path = dir + "\\KORDOOR." + Decimal(run.NodeNumber);
+  bool read = node_param == Decimal(run.NodeNumber) ? ReadFirstRecord(run, path, kordoor, run.info)
+                                                    : ReadFirstRecord(run, path, run.info);
   const text::Str qzdoor = dir + "\\QZDOOR." + Decimal(run.NodeNumber);
-  if (run.config.ReadQzDoor() && FileExists(run, qzdoor))
-    read = ReadFirstRecord(run, qzdoor, run.info) || read;
+  if (run.config.ReadQzDoor()) {
+    const dos::ResolvedPath found = dos::ResolvePath(run.dos, qzdoor.view());
+    if (FileExists(run, qzdoor, found))
+      read = ReadFirstRecord(run, qzdoor, Checked(run, qzdoor, found), run.info) || read;
+  }
   return read;
 }
 
@@ -95,8 +126,7 @@ bool LoadDoorInfo(DoorRun& run) {
 // cannot be opened is a run-time error naming it.
 void LoadStrings(DoorRun& run) {
   const text::Str name = StringTableName(run);
-  RefuseSpecialFile(run, name);
-  const int error = LoadStringTable(run);
+  const int error = LoadStringTable(run, LookUp(run, name));
   if (error != dos::kOk && error != 1 && !Missing(error))
     dos::RunTimeError(run.dos, error, name.view());
 }
@@ -167,8 +197,9 @@ void DoorStartup(DoorRun& run) {
   if (drop) CheckDropNode(run, *drop, node);
 
   const text::Str config = text::StripTrailingBackslash(korvex) + "\\CONFIG." + node_param;
-  if (!built_in) RefuseSpecialFile(run, config);
-  if (!built_in && !FileExists(run, korvex + "\\CONFIG." + node_param))
+  dos::ResolvedPath config_file;
+  if (!built_in) config_file = LookUp(run, config);
+  if (!built_in && !FileExists(run, korvex + "\\CONFIG." + node_param, config_file))
     RefuseToStart(run, (config + " does not exist!").view());
 
   run.NodeNumber = static_cast<std::uint8_t>(node);
@@ -178,13 +209,14 @@ void DoorStartup(DoorRun& run) {
   if (built_in)
     LoadBuiltInBoard(run, *drop);
   else
-    LoadBoardConfig(run, korvex);
+    LoadBoardConfig(run, korvex, node_param, config_file);
 
   const text::Str kordoor =
       text::StripTrailingBackslash(run.config.SystemDir()) + "\\KORDOOR." + node_param;
-  RefuseSpecialFile(run, kordoor);
-  if (!drop && !FileExists(run, kordoor)) RefuseToStart(run, (kordoor + " does not exist!").view());
-  const bool had_record = LoadDoorInfo(run);
+  const dos::ResolvedPath kordoor_file = LookUp(run, kordoor);
+  if (!drop && !FileExists(run, kordoor, kordoor_file))
+    RefuseToStart(run, (kordoor + " does not exist!").view());
+  const bool had_record = LoadDoorInfo(run, node_param, kordoor_file);
   if (drop) StartFromDropFile(run, *drop, had_record);
 
   if (!run.QuickMode && built_in)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ using SyncFile = std::function<bool(std::FILE*)>;
 // with no writer) and gives only a regular file; null with errno set otherwise (ENXIO:
 // the path names no regular file).
 using OpenFile = std::function<std::FILE*(const std::string& host, const char* mode)>;
+// The host's taking of a board file's whole new content, to be written (as ReplaceHostFile
+// writes it) in its own time, in the order given.
+using ReplaceLater =
+    std::function<void(const std::string& host, std::span<const std::uint8_t> bytes)>;
 
 class Dos {
  public:
@@ -46,6 +51,10 @@ class Dos {
   std::function<void(int)> node_known;
   // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
   SyncFile sync_file;
+  // Where ReplaceFile hands a board file once its path is resolved, when the host writes
+  // such files after the caller's output rather than before it; unset, ReplaceFile writes
+  // at once.
+  ReplaceLater replace_later;
   // Opens every file the DOS layer opens; unset, fopen after a look at the file's type.
   OpenFile open_file;
   // Starts the sysop's page command, where the host has one, for the page that begins now:

@@ -27,13 +27,20 @@ bool Exists(const std::string& host) {
   return fs::exists(host, ec);
 }
 
-// Resolves `dos_path` for opening; a directory cannot be opened as a file.
-int ResolveForOpen(const Dos& dos, std::string_view dos_path, std::string& host) {
-  ResolvedPath r = ResolvePath(dos, dos_path);
+bool IsDirectory(const ResolvedPath& r) {
+  return r.kind == HostKind::kUnknown ? IsDirectory(r.host) : r.kind == HostKind::kDirectory;
+}
+
+// A resolved path for opening; a directory cannot be opened as a file.
+int CheckForOpen(const ResolvedPath& r) {
   if (r.error != kOk) return r.error;
-  if (IsDirectory(r.host)) return kAccessDenied;
-  host = r.host;
-  return kOk;
+  return IsDirectory(r) ? kAccessDenied : kOk;
+}
+
+// Resolves `dos_path` for opening.
+int ResolveForOpen(const Dos& dos, std::string_view dos_path, ResolvedPath& r) {
+  r = ResolvePath(dos, dos_path);
+  return CheckForOpen(r);
 }
 
 }  // namespace
@@ -62,14 +69,16 @@ bool IsSpecialHostFile(const std::string& host) {
   return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
 }
 
-std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode) {
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode, HostKind seen) {
   errno = 0;
-  if (mode[0] == 'r' && IsSpecialHostFile(host)) {
+  const bool reading = mode[0] == 'r';
+  if (reading &&
+      (seen == HostKind::kOther || (seen != HostKind::kRegular && IsSpecialHostFile(host)))) {
     errno = ENXIO;
     return nullptr;
   }
   std::error_code ec;
-  if (mode[0] != 'r' && fs::is_symlink(host, ec)) {
+  if (!reading && fs::is_symlink(host, ec)) {
     errno = ELOOP;  // a file the door writes is never written through a link
     return nullptr;
   }
@@ -90,9 +99,22 @@ std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path) {
 }
 
 bool IsNotRegularFile(const Dos& dos, std::string_view dos_path) {
-  ResolvedPath r = ResolvePath(dos, dos_path);
+  return IsNotRegularFile(ResolvePath(dos, dos_path));
+}
+
+bool IsNotRegularFile(const ResolvedPath& r) {
+  if (r.error != kOk) return false;
+  if (r.kind != HostKind::kUnknown)
+    return r.kind == HostKind::kDirectory || r.kind == HostKind::kOther;
   std::error_code ec;
-  return r.error == kOk && (IsSpecialHostFile(r.host) || fs::is_directory(r.host, ec));
+  return IsSpecialHostFile(r.host) || fs::is_directory(r.host, ec);
+}
+
+bool IsRegularFile(const ResolvedPath& r) {
+  if (r.error != kOk) return false;
+  if (r.kind != HostKind::kUnknown) return r.kind == HostKind::kRegular;
+  std::error_code ec;
+  return fs::is_regular_file(r.host, ec);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -102,10 +124,10 @@ RecordFile::~RecordFile() {
   Close();
 }
 
-int RecordFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+int RecordFile::OpenHost(const Dos& dos, const ResolvedPath& r, const char* mode,
                          std::string_view dos_path, std::size_t record_size, bool writable) {
   Close();
-  file_ = OpenHostFile(dos, host, mode);
+  file_ = OpenHostFile(dos, r.host, mode, r.kind);
   if (!file_) return OpenError(errno);
   record_size_ = record_size;
   dos_path_ = std::string(dos_path);
@@ -115,24 +137,28 @@ int RecordFile::OpenHost(const Dos& dos, const std::string& host, const char* mo
 }
 
 int RecordFile::Open(const Dos& dos, std::string_view dos_path, std::size_t record_size) {
+  return Open(dos, ResolvePath(dos, dos_path), dos_path, record_size);
+}
+
+int RecordFile::Open(const Dos& dos, const ResolvedPath& resolved, std::string_view dos_path,
+                     std::size_t record_size) {
   Close();
-  std::string host;
-  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
+  if (int e = CheckForOpen(resolved); e != kOk) return e;
   int access = dos.file_mode & 0x07;
-  if (access == 0) return OpenHost(dos, host, "rb", dos_path, record_size, false);
-  int e = OpenHost(dos, host, "r+b", dos_path, record_size, true);
+  if (access == 0) return OpenHost(dos, resolved, "rb", dos_path, record_size, false);
+  int e = OpenHost(dos, resolved, "r+b", dos_path, record_size, true);
   // The board's files are often read-only for the door, which only reads them.
   if (e == kAccessDenied && ReadOnlyRefusal(errno) && access == 2) {
-    e = OpenHost(dos, host, "rb", dos_path, record_size, false);
+    e = OpenHost(dos, resolved, "rb", dos_path, record_size, false);
   }
   return e;
 }
 
 int RecordFile::Rewrite(const Dos& dos, std::string_view dos_path, std::size_t record_size) {
   Close();
-  std::string host;
-  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(dos, host, "w+b", dos_path, record_size, true);
+  ResolvedPath r;
+  if (int e = ResolveForOpen(dos, dos_path, r); e != kOk) return e;
+  return OpenHost(dos, r, "w+b", dos_path, record_size, true);
 }
 
 void RecordFile::SwitchDirection(bool to_write) {
@@ -174,10 +200,11 @@ TextFile::~TextFile() {
   if (file_) std::fclose(file_);
 }
 
-int TextFile::OpenHost(const Dos& dos, const std::string& host, const char* mode,
+int TextFile::OpenHost(const Dos& dos, const ResolvedPath& r, const char* mode,
                        std::string_view dos_path, bool reading) {
   if (file_) std::fclose(file_);
-  file_ = OpenHostFile(dos, host, mode);
+  const std::string& host = r.host;
+  file_ = OpenHostFile(dos, host, mode, r.kind);
   if (!file_) return OpenError(errno);
   // A line is handed to the host in one piece: no stream buffer keeps part of it.
   if (!reading) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -189,22 +216,22 @@ int TextFile::OpenHost(const Dos& dos, const std::string& host, const char* mode
 }
 
 int TextFile::OpenRead(const Dos& dos, std::string_view dos_path) {
-  std::string host;
-  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(dos, host, "rb", dos_path, true);
+  ResolvedPath r;
+  if (int e = ResolveForOpen(dos, dos_path, r); e != kOk) return e;
+  return OpenHost(dos, r, "rb", dos_path, true);
 }
 
 int TextFile::Append(const Dos& dos, std::string_view dos_path) {
-  std::string host;
-  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  if (!Exists(host)) return kFileNotFound;
-  return OpenHost(dos, host, "ab", dos_path, false);
+  ResolvedPath r;
+  if (int e = ResolveForOpen(dos, dos_path, r); e != kOk) return e;
+  if (!Exists(r.host)) return kFileNotFound;
+  return OpenHost(dos, r, "ab", dos_path, false);
 }
 
 int TextFile::Create(const Dos& dos, std::string_view dos_path) {
-  std::string host;
-  if (int e = ResolveForOpen(dos, dos_path, host); e != kOk) return e;
-  return OpenHost(dos, host, "wb", dos_path, false);
+  ResolvedPath r;
+  if (int e = ResolveForOpen(dos, dos_path, r); e != kOk) return e;
+  return OpenHost(dos, r, "wb", dos_path, false);
 }
 
 bool TextFile::Eof() {

@@ -26,6 +26,17 @@ enum DosError : int {
   kDiskWriteError = 101,
   kFileNotOpen = 103,
 };
+
+// What the host had at a resolved path when it was looked up.
+enum class HostKind : std::uint8_t { kUnknown, kMissing, kRegular, kDirectory, kOther };
+
+struct ResolvedPath {
+  std::string host;  // the host path, or empty on error
+  int error = kOk;   // kPathNotFound for an unmapped drive or a missing directory
+  // Seen on the way (the lookup stats each name once); kUnknown where the host would not
+  // let it look (a directory that cannot be searched) or for a drive's directory.
+  HostKind kind = HostKind::kUnknown;
+};
 const char* ErrorMeaning(int code);
 // The DOS number for a host error (errno) while opening or creating a file.
 int OpenError(int host_errno);
@@ -33,20 +44,21 @@ int OpenError(int host_errno);
 // path opened for reading ("r", "r+") that names no regular file (a FIFO, a device, a
 // socket) is not opened: errno ENXIO, which OpenError takes as a missing file, so nothing
 // the door reads can block or be endless. A path opened to be written ("w", "a") that is a
-// symbolic link is refused (ELOOP), never written through.
-std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode);
+// symbolic link is refused (ELOOP), never written through. `seen` is what a lookup just
+// found there (a regular file needs no second look).
+std::FILE* OpenHostFile(const Dos& dos, const std::string& host, const char* mode,
+                        HostKind seen = HostKind::kUnknown);
 // Whether a DOS path names something that is there but is no regular file (a FIFO, a
 // device, a socket, a directory): what start-up refuses by name.
 bool IsNotRegularFile(const Dos& dos, std::string_view dos_path);
 // The same but for a directory, which opens as access denied.
 bool IsSpecialFile(const Dos& dos, std::string_view dos_path);
+// IsNotRegularFile for a path already resolved, and whether a regular file is there.
+bool IsNotRegularFile(const ResolvedPath& resolved);
+bool IsRegularFile(const ResolvedPath& resolved);
 // The size of a regular file; 0 when there is none at the path.
 std::uintmax_t FileSize(const Dos& dos, std::string_view dos_path);
 
-struct ResolvedPath {
-  std::string host;  // the host path, or empty on error
-  int error = kOk;   // kPathNotFound for an unmapped drive or a missing directory
-};
 // Turns a DOS path into a host path. A leading drive letter becomes the drive's mapped
 // host directory (an unmapped drive is kPathNotFound); backslashes become slashes; a path
 // without a drive letter is a host path as it stands. Each component that exists is
@@ -71,6 +83,9 @@ class RecordFile {
   ~RecordFile();
 
   int Open(const Dos& dos, std::string_view dos_path, std::size_t record_size);
+  // The same for a path already resolved (the DOS path is kept for the messages).
+  int Open(const Dos& dos, const ResolvedPath& resolved, std::string_view dos_path,
+           std::size_t record_size);
   int Rewrite(const Dos& dos, std::string_view dos_path, std::size_t record_size);
   // Reads the next record in full: kReadPastEnd when the file has no whole record left.
   int Read(std::span<std::uint8_t> record);
@@ -80,7 +95,7 @@ class RecordFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
+  int OpenHost(const Dos& dos, const ResolvedPath& r, const char* mode, std::string_view dos_path,
                std::size_t record_size, bool writable);
   void SwitchDirection(bool to_write);
 
@@ -121,7 +136,7 @@ class TextFile {
   const std::string& dos_path() const { return dos_path_; }
 
  private:
-  int OpenHost(const Dos& dos, const std::string& host, const char* mode, std::string_view dos_path,
+  int OpenHost(const Dos& dos, const ResolvedPath& r, const char* mode, std::string_view dos_path,
                bool reading);
 
   int WritePending();

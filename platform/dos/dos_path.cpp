@@ -178,6 +178,13 @@ bool IsRegularFile(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+HostKind KindOf(const fs::file_status& st) {
+  if (fs::is_regular_file(st)) return HostKind::kRegular;
+  if (fs::is_directory(st)) return HostKind::kDirectory;
+  if (fs::exists(st)) return HostKind::kOther;
+  return st.type() == fs::file_type::not_found ? HostKind::kMissing : HostKind::kUnknown;
+}
+
 }  // namespace
 
 ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path) {
@@ -194,7 +201,8 @@ ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path) {
   if (d.blocked) return {Join(d.dir, last), kOk};
   bool blocked = false;
   std::optional<Match> found = MatchComponent(d.dir, last, blocked);
-  return {Join(d.dir, found ? found->name : last), kOk};
+  if (!found) return {Join(d.dir, last), kOk, HostKind::kMissing};
+  return {Join(d.dir, found->name), kOk, blocked ? HostKind::kUnknown : KindOf(found->status)};
 }
 
 bool FileExists(const Dos& dos, std::string_view dos_path) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/dos/dos_file.h"
 #include "platform/testing/temp_dir_for_tests.h"
@@ -49,6 +50,32 @@ TEST_F(DosPath, MapsDrivesAndMatchesCaseOfExistingNames) {
     EXPECT_EQ(r.error, kOk) << c.dos_path;
     EXPECT_EQ(r.host, c.host) << c.dos_path;
   }
+}
+
+// What the lookup saw at the path comes with it, so the checks and the open that follow
+// need no second look; each answers as the look at the path itself does.
+TEST_F(DosPath, TheLookupSaysWhatIsThere) {
+  ASSERT_EQ(mkfifo((tmp / "bbs/PIPE.1").c_str(), 0600), 0);
+  struct Case {
+    std::string dos_path;
+    HostKind kind;
+  } cases[] = {
+      {"C:\\CONFIG.1", HostKind::kRegular},
+      {"C:\\Config.1", HostKind::kRegular},
+      {"C:\\work\\log1.txt", HostKind::kRegular},
+      {"C:\\WORK", HostKind::kDirectory},
+      {"C:\\PIPE.1", HostKind::kOther},
+      {"C:\\NODE.1", HostKind::kMissing},
+      {"C:\\", HostKind::kUnknown},
+  };
+  for (const Case& c : cases) {
+    ResolvedPath r = ResolvePath(dos, c.dos_path);
+    EXPECT_EQ(r.error, kOk) << c.dos_path;
+    EXPECT_EQ(r.kind, c.kind) << c.dos_path;
+    EXPECT_EQ(IsNotRegularFile(r), IsNotRegularFile(dos, c.dos_path)) << c.dos_path;
+    EXPECT_EQ(IsRegularFile(r), c.kind == HostKind::kRegular) << c.dos_path;
+  }
+  EXPECT_FALSE(IsRegularFile(ResolvePath(dos, "Q:\\CONFIG.1"))) << "an unmapped drive";
 }
 
 TEST_F(DosPath, DotDotStopsAtTheDrivesRoot) {

@@ -97,6 +97,10 @@ int ReplaceHostFile(const std::string& host_path, std::span<const std::uint8_t> 
 int ReplaceFile(const Dos& dos, std::string_view dos_path, std::span<const std::uint8_t> bytes) {
   ResolvedPath r = ResolvePath(dos, dos_path);
   if (r.error != kOk) return r.error;
+  if (dos.replace_later) {
+    dos.replace_later(r.host, bytes);
+    return kOk;
+  }
   return ReplaceHostFile(r.host, bytes, dos.sync_file);
 }
 

@@ -20,7 +20,9 @@ namespace dos {
 int ReplaceHostFile(const std::string& host_path, std::span<const std::uint8_t> bytes,
                     const SyncFile& sync);
 
-// The same for a DOS path, with the host's sync step of `dos`.
+// The same for a DOS path, with the host's sync step of `dos`. Where the host takes such
+// files to write later (Dos::replace_later), the resolved path and the bytes go there and
+// the answer is kOk: what the later write meets is the host's to handle.
 int ReplaceFile(const Dos& dos, std::string_view dos_path, std::span<const std::uint8_t> bytes);
 
 }  // namespace dos

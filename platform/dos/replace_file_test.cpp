@@ -54,6 +54,24 @@ TEST_F(ReplaceFileTest, TheNameIsMatchedAsDosMatchesIt) {
   EXPECT_EQ(Names(), std::vector<std::string>{"node.1"});
 }
 
+// A host that writes board files later gets the path as DOS matched it and the bytes; the
+// file stays as it was until the host writes it.
+TEST_F(ReplaceFileTest, AHostThatWritesLaterGetsTheMatchedPathAndTheBytes) {
+  tmp.Write("bbs/node.1", "old");
+  std::string path, bytes;
+  dos.replace_later = [&](const std::string& host, std::span<const std::uint8_t> b) {
+    path = host;
+    bytes.assign(b.begin(), b.end());
+  };
+  EXPECT_EQ(ReplaceFile(dos, "C:\\NODE.1", Bytes("new")), kOk);
+  EXPECT_EQ(path, tmp / "bbs/node.1");
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(tmp.Read("bbs/node.1"), "old");
+  path.clear();
+  EXPECT_EQ(ReplaceFile(dos, "D:\\NODE.1", Bytes("x")), kPathNotFound);
+  EXPECT_EQ(path, "") << "a path that does not resolve is refused at once";
+}
+
 TEST_F(ReplaceFileTest, AFailedSyncLeavesTheOldFileAndNoTemporary) {
   tmp.Write("bbs/NODE.1", "the status before");
   int syncs = 0;

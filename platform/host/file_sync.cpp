@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/dos/replace_file.h"
+
 namespace host {
 namespace {
 
@@ -57,8 +59,20 @@ bool DeferredSync::Note(std::FILE* file) {
   return true;
 }
 
+void DeferredSync::Queue(const std::string& path, std::span<const std::uint8_t> bytes) {
+  queued_.push_back({path, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+}
+
+void DeferredSync::WriteQueued() {
+  std::vector<Queued> queued = std::move(queued_);
+  queued_.clear();
+  for (const Queued& q : queued)
+    dos::ReplaceHostFile(q.path, q.bytes, [this](std::FILE* file) { return Note(file); });
+}
+
 // A file replaced again since (no name left) has nothing the board will read.
 bool DeferredSync::SyncAll() {
+  WriteQueued();
   bool all = true;
   for (int fd : files_) {
     struct stat st;

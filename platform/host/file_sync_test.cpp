@@ -50,5 +50,32 @@ TEST(DeferredSync, HoldsEachNotedFileUntilTheSyncAndLetsThemAllGo) {
   EXPECT_EQ(tmp.Read("NODE.1"), "again");
 }
 
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// A queued file is written when asked, each in the order queued, so the last one given is
+// what stays; the sync at the end writes what is still queued before it syncs.
+TEST(DeferredSync, WritesQueuedFilesInTheirOrderWhenAskedAndAtTheEnd) {
+  dos::testing::TempDir tmp;
+  tmp.Write("NODE.1", "before");
+  DeferredSync sync;
+  sync.Queue(tmp / "NODE.1", Bytes("paging"));
+  sync.Queue(tmp / "NODE.1", Bytes("chat"));
+  sync.Queue(tmp / "NODE.2", Bytes("other"));
+  EXPECT_EQ(tmp.Read("NODE.1"), "before") << "nothing is written until asked";
+  sync.WriteQueued();
+  EXPECT_EQ(tmp.Read("NODE.1"), "chat");
+  EXPECT_EQ(tmp.Read("NODE.2"), "other");
+  tmp.Write("NODE.1", "by the board");
+  sync.WriteQueued();
+  EXPECT_EQ(tmp.Read("NODE.1"), "by the board") << "what was written is not written again";
+  sync.Queue(tmp / "NODE.1", Bytes("ended"));
+  EXPECT_TRUE(sync.SyncAll());
+  EXPECT_EQ(tmp.Read("NODE.1"), "ended");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 2)
+      << "no temporary is left";
+}
+
 }  // namespace
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,10 @@ void ReportLine(const std::string& line) {
 std::map<std::string, std::string> ReadEnvironment() {
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    std::string entry = *e;
-    std::size_t eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    const std::string_view entry = *e;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace_hint(env.end(), entry.substr(0, eq), entry.substr(eq + 1));
   }
   return env;
 }
@@ -113,6 +114,7 @@ class Session {
   void WireWaits();
   void WireConsole();
   void RefreshNow();
+  void BeforeWait();
   void WriteDump(bool report);
   void ReportSoundFile(const std::string& line);
 
@@ -201,7 +203,10 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   ChooseLocal();
   ChooseSound();
   SetUpScreen();
-  signals::Install(EmergencyEnd, SuspendTerminal);
+  // A fatal signal has something to put right only where there is a terminal, a console
+  // or a dump (a console opened later asks for it then).
+  const bool emergency_duty = tty_ || console_ || settings_.screen_dump;
+  signals::Install(emergency_duty ? EmergencyEnd : nullptr, SuspendTerminal);
   Wire();
   if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
   active = this;
@@ -289,7 +294,10 @@ void Session::StartConsole(int node) {
     ReportLine("DOORKIT_CONSOLE: " + error + "; this run has no console");
     return;
   }
-  if (wired_) WireConsole();
+  if (wired_) {
+    WireConsole();
+    signals::WatchFatal(EmergencyEnd);
+  }
 }
 
 // While the local screen is drawn on the terminal that standard error also reaches, a
@@ -353,10 +361,13 @@ void Session::Wire() {
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
   WireWaits();
-  clock.SetBeforeSleep([this] { RefreshNow(); });
+  clock.SetBeforeSleep([this] { BeforeWait(); });
   dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.open_file = OpenRegularFile;
   dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
+  dos.replace_later = [this](const std::string& path, std::span<const std::uint8_t> bytes) {
+    board_files_.Queue(path, bytes);
+  };
   // The console may open later (a node known from the drop file): asked at each page.
   dos.page_moment = [this](bool paging, std::string_view reason) {
     if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
@@ -416,7 +427,7 @@ void Session::WireWaits() {
       return lines->AttachHandle(com, handle, telnet);
     });
   }
-  waiter_.SetBeforeWait([this] { RefreshNow(); });
+  waiter_.SetBeforeWait([this] { BeforeWait(); });
   waiter_.SetReadyNow(signals::CallerGone);
   machine.AttachWaiter(&waiter_);
 }
@@ -438,6 +449,13 @@ void Session::RefreshNow() {
   if (signals::TakeResized()) tty_->Resized();
   tty_->Reclaim();
   tty_->Refresh(true);
+}
+
+// The caller's output has gone by now: the board files the door wrote since its last wait
+// go to the disk's queue while it waits.
+void Session::BeforeWait() {
+  RefreshNow();
+  board_files_.WriteQueued();
 }
 
 void Session::WriteDump(bool report) {

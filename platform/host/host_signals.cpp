@@ -17,6 +17,7 @@ int wake_pipe[2] = {-1, -1};
 void (*emergency_hook)() = nullptr;
 void (*suspend_hook)() = nullptr;
 std::atomic<bool> emergency_ran{false};
+bool fatal_watched = false;
 
 constexpr int kGoneSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int kGoneCount = sizeof kGoneSignals / sizeof kGoneSignals[0];
@@ -87,7 +88,7 @@ void Install(void (*emergency)(), void (*suspend)()) {
   resized = 0;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
   for (int i = 0; i < kGoneCount; ++i) Set(kGoneSignals[i], OnGone, &saved_gone[i]);
-  for (int i = 0; i < kFatalCount; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
+  if (emergency) WatchFatal(emergency);
   Set(SIGPIPE, SIG_IGN, &saved_pipe);
   Set(SIGWINCH, OnResize, &saved_winch);
   // The shell may take the terminal back while the handler still puts it back: with
@@ -97,9 +98,18 @@ void Install(void (*emergency)(), void (*suspend)()) {
   Set(SIGCONT, OnContinue, &saved_cont);
 }
 
+void WatchFatal(void (*emergency)()) {
+  emergency_hook = emergency;
+  if (fatal_watched) return;
+  fatal_watched = true;
+  for (int i = 0; i < kFatalCount; ++i) Set(kFatalSignals[i], OnFatal, &saved_fatal[i]);
+}
+
 void Uninstall() {
   for (int i = 0; i < kGoneCount; ++i) sigaction(kGoneSignals[i], &saved_gone[i], nullptr);
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
+  if (fatal_watched)
+    for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
+  fatal_watched = false;
   sigaction(SIGPIPE, &saved_pipe, nullptr);
   sigaction(SIGWINCH, &saved_winch, nullptr);
   sigaction(SIGTSTP, &saved_stop, nullptr);

@@ -90,5 +90,29 @@ TEST(HostSignalsDeathTest, FatalSignalRunsTheEmergencyHookThenEnds) {
       testing::KilledBySignal(SIGUSR1), "emergency 1");
 }
 
+bool DefaultAction(int sig) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return now.sa_handler == SIG_DFL;
+}
+
+// With nothing to put right the fatal signals keep their own action; a duty that comes
+// later gives them the hook, and the end puts back what was there.
+TEST(HostSignalsDeathTest, FatalSignalsGetTheHookOnlyOnceThereIsOne) {
+  signals::Install(nullptr);
+  EXPECT_TRUE(DefaultAction(SIGUSR1));
+  EXPECT_TRUE(DefaultAction(SIGSEGV));
+  EXPECT_EXIT(
+      {
+        signals::WatchFatal([] { fprintf(stderr, "emergency later\n"); });
+        raise(SIGUSR2);
+      },
+      testing::KilledBySignal(SIGUSR2), "emergency later");
+  signals::WatchFatal(CountEmergency);
+  EXPECT_FALSE(DefaultAction(SIGUSR1));
+  signals::Uninstall();
+  EXPECT_TRUE(DefaultAction(SIGUSR1));
+}
+
 }  // namespace
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,29 @@ TEST(StandardDescriptors, AClosedStandardInputBecomesAnEmptyOneAndTheNextFileGet
 TEST(StandardDescriptors, ALineOnADescriptorTheDoorWasNotGivenIsRefused) {
   EXPECT_EXIT(LineOnClosedInputIsRefused(), ::testing::ExitedWithCode(0),
               "^descriptor 0 is not open\\|standard input or output is not open$");
+}
+
+// A board's server may hand down a high descriptor number: it serves as a line, while a
+// descriptor the door opens itself after the noting (in a free number below) does not.
+[[noreturn]] void HighGivenDescriptorServesAndOwnOnesDoNot() {
+  int given[2], own[2];
+  if (pipe(given) != 0 || dup2(given[0], 1500) != 1500) std::exit(2);
+  NoteInheritedDescriptors();
+  if (pipe(own) != 0) std::exit(2);
+  std::string high_error, own_error, low_error;
+  const bool high = ParseLineSpec("fd:1500", high_error).has_value();
+  const bool low = ParseLineSpec("fd:" + std::to_string(given[1]), low_error).has_value();
+  const bool refused = !ParseLineSpec("fd:" + std::to_string(own[0]), own_error);
+  std::fprintf(stderr, "%s", own_error.c_str());
+  std::exit(high && low && refused ? 0 : 1);
+}
+
+TEST(StandardDescriptors, AHighDescriptorTheDoorWasGivenServesAndItsOwnDoNot) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur <= 1500) GTEST_SKIP() << "the open-files limit is below 1501";
+  EXPECT_EXIT(HighGivenDescriptorServesAndOwnOnesDoNot(), ::testing::ExitedWithCode(0),
+              "^descriptor [0-9]+ is not open$");
 }
 
 // Which file a descriptor is open on, or nothing when it is closed.

@@ -124,6 +124,10 @@ class HostLine {
   std::uint64_t arrivals() const { return arrivals_; }
   // The host says the input descriptor is readable: the next pump reads it.
   virtual void NoteReadable() {}
+  // The idle wait watches PollDescriptor() itself from WatchBegins to WatchEnds: a line
+  // whose host signals input can be quiet meanwhile, and looks again once it is over.
+  virtual void WatchBegins() {}
+  virtual void WatchEnds() {}
   // A descriptor that must become writable before output held for the caller moves on,
   // or -1 when nothing is held.
   virtual int HeldOutputDescriptor() const { return -1; }

@@ -28,6 +28,23 @@ grep -qx 'DOORKIT_SOUND: log:/dev/full cannot be written (No space left on devic
   "$work/err" || fail "stderr: $(cat "$work/err")"
 "$doorkit" show "$work/board/NODE.1" | grep -Eq '^ +71 status +6$' || fail "status 6 not written"
 
+# A run killed (SIGKILL) at any moment leaves NODE.1 whole: the status before or the new
+# one, 106 bytes, never missing, short or torn. The kills land all over the start, the
+# prompt and the page.
+for i in $(seq 0 39); do
+  KORVEX="$work/board" DOORKIT_LOCAL="keys:$work/keys" DOORKIT_SOUND=none \
+    "$pager" 1 < /dev/null > /dev/null 2>&1 &
+  pid=$!
+  sleep "0.00$((i % 10))$((i / 10 * 3))"
+  kill -KILL "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
+  size=$(stat -c %s "$work/board/NODE.1" 2> /dev/null || echo missing)
+  [ "$size" = 106 ] || fail "NODE.1 after a kill $i: $size bytes"
+  "$doorkit" show "$work/board/NODE.1" | grep -Eq '^ +71 status +(6|29)$' ||
+    fail "NODE.1 after a kill $i: $("$doorkit" show "$work/board/NODE.1" | grep status)"
+done
+rm -f "$work"/board/.NODE.1.*
+
 # NODE.1 on a full file system: a small tmpfs of our own, in a mount namespace.
 if ! unshare -rm true 2> /dev/null; then
   echo "board files e2e ok (no mount namespace here: full-disk check skipped)"
