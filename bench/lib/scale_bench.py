@@ -9,7 +9,10 @@ arguments HOST PORT) and shows its prompt ("REASON:"). Then, over SECONDS of sil
 the total CPU of the N processes (percent of one core), their wake-ups per second per
 process (voluntary context switches, /proc/PID/status), their total proportional memory
 (Pss, /proc/PID/smaps_rollup), and afterwards the echo time of one key on a random
-process, ten times (median and maximum).
+process, DOORKIT_ECHOES times (20 unless set; median and maximum).
+
+The script's own open-files limit is raised to the hard limit (each process is one
+socket here); a count it cannot reach is said before anything starts.
 """
 import os
 import random
@@ -22,7 +25,7 @@ import sys
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
-ECHOES = 20
+ECHOES = int(os.environ.get("DOORKIT_ECHOES", "20"))
 
 
 def proc_field(pid, name):
@@ -148,6 +151,11 @@ def main():
     programs = [a.split("=", 1) for a in sys.argv[split + 1:]]
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    print(f"open files: {hard} (the hard limit; it was {soft})")
+    spare = 64  # the script's own descriptors beside the callers' sockets
+    for n in counts:
+        if n + spare > hard:
+            print(f"{n} processes need {n + spare} open files: the hard limit is {hard}")
     print(f"waiting processes on socket lines, {seconds:.0f} s of silence each; "
           f"echo of one key on a random process, {ECHOES} times")
     print(f"{'N':>5}  {'program':24} {'CPU % of a core':>16} {'wake-ups/s each':>16} "

@@ -29,6 +29,12 @@ pc::Registers Call(DoorRun& run, std::uint16_t port, std::uint8_t ah, std::uint8
   return regs;
 }
 
+// Nobody else has hooked interrupt 14h: the resident driver's functions may be asked
+// without it, to the same effect.
+bool ResidentAnswers(DoorRun& run) {
+  return run.machine.vectors.Get(kFossilInterrupt) == run.machine.serial.fossil().Handler();
+}
+
 std::uint8_t SpeedCode(std::int32_t speed) {
   switch (speed) {
     case 100:
@@ -105,7 +111,9 @@ void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {
 }
 
 bool FossilCarrier(DoorRun& run, std::uint16_t port) {
-  return (Call(run, port, kStatus).al() & kCarrierDetect) != 0;
+  std::uint16_t status = ResidentAnswers(run) ? run.machine.serial.fossil().StatusOf(port - 1)
+                                              : Call(run, port, kStatus).ax;
+  return (status & kCarrierDetect) != 0;
 }
 
 void FossilPurgeInput(DoorRun& run, std::uint16_t port) {
@@ -125,8 +133,20 @@ void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
   }
 }
 
+// While the resident driver itself answers interrupt 14h, the calls that would each send
+// a byte into the line's room at once go to it as one run; any other byte is a call.
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
-  for (unsigned char c : s) FossilSendChar(run, port, c);
+  pc::FossilResident& resident = run.machine.serial.fossil();
+  const bool direct = ResidentAnswers(run);
+  std::string_view bytes = s.view();
+  while (!bytes.empty()) {
+    if (direct) {
+      bytes.remove_prefix(resident.SendRun(port - 1, bytes));
+      if (bytes.empty()) break;
+    }
+    FossilSendChar(run, port, static_cast<std::uint8_t>(bytes.front()));
+    bytes.remove_prefix(1);
+  }
 }
 
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {

@@ -186,10 +186,29 @@ void UartSendChar(DoorRun& run, std::uint8_t c) {
   SendByte(run, PortRegisters{run}, c);
 }
 
+// SendByte's accesses to the card per byte: modem control, modem and line status, data.
+constexpr int kCardAccessesPerByte = 4;
+
+// Bytes the card takes as a run where SendByte's accesses would change nothing on the way
+// (no XOFF held, the line resting, no interrupt due); the STI after each byte leaves the
+// interrupts on (with nothing due, an STI while they are on does nothing).
+std::size_t SendRun(DoorRun& run, pc::SerialHardware& hardware, int card, std::string_view bytes) {
+  if (run.uart.xoff_held) return 0;
+  std::size_t n = hardware.CardTransmitRun(card, kMcrDtrRtsOut2, bytes, kCardAccessesPerByte);
+  if (n != 0 && !Cpu(run).interrupts_enabled()) Cpu(run).EnableInterrupts();
+  return n;
+}
+
 void UartSendText(DoorRun& run, std::string_view bytes) {
   pc::SerialHardware& hardware = run.machine.serial;
   int card = hardware.DirectCard(run.uart.base);
-  for (unsigned char c : bytes) {
+  while (!bytes.empty()) {
+    if (card >= 0) {
+      bytes.remove_prefix(SendRun(run, hardware, card, bytes));
+      if (bytes.empty()) break;
+    }
+    auto c = static_cast<std::uint8_t>(bytes.front());
+    bytes.remove_prefix(1);
     if (card < 0) {
       UartSendChar(run, c);
     } else if (SendByte(run, CardRegisters{hardware, card}, c)) {
@@ -198,12 +217,24 @@ void UartSendText(DoorRun& run, std::string_view bytes) {
   }
 }
 
-// A short drop of carrier detect does not count: one read of 1000 must show it.
-bool UartCarrier(DoorRun& run) {
+namespace {
+
+template <class Registers>
+bool CarrierSeen(const Registers& regs) {
   for (int i = 0; i < kUartCarrierReads; ++i) {
-    if (In(run, kUartModemStatus) & kMsrCarrier) return true;
+    if (regs.In(kUartModemStatus) & kMsrCarrier) return true;
   }
   return false;
+}
+
+}  // namespace
+
+// A short drop of carrier detect does not count: one read of 1000 must show it. The reads
+// go straight to the card while nobody watches the ports.
+bool UartCarrier(DoorRun& run) {
+  pc::SerialHardware& hardware = run.machine.serial;
+  int card = hardware.DirectCard(run.uart.base);
+  return card >= 0 ? CarrierSeen(CardRegisters{hardware, card}) : CarrierSeen(PortRegisters{run});
 }
 
 bool UartRinging(DoorRun& run) {

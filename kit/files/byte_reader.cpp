@@ -34,6 +34,8 @@ int ByteReader::Peek() {
     if (std::ferror(file_)) dos::RunTimeError(*dos_, dos::kReadPastEnd, dos_path_);
     return EOF;
   }
+  stop_ = std::string_view(buffer_.data(), len_).find(static_cast<char>(kControlZ));
+  if (stop_ == std::string_view::npos) stop_ = len_;
   return static_cast<unsigned char>(buffer_[0]);
 }
 
@@ -48,10 +50,15 @@ bool ByteReader::Get(std::uint8_t& c) {
   return true;
 }
 
+std::string_view ByteReader::Buffered() {
+  if (Eof()) return {};
+  return std::string_view(buffer_.data() + pos_, stop_ - pos_);
+}
+
 void ByteReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  pos_ = len_ = 0;
+  pos_ = len_ = stop_ = 0;
 }
 
 }  // namespace kit

@@ -27,6 +27,10 @@ class ByteReader {
   // The next character; false (nothing consumed) at the end. A read error ends the
   // program with the run-time's disk read error.
   bool Get(std::uint8_t& c);
+  // The characters ahead that are read from the file already, up to a control-Z (the
+  // buffer is filled when it is empty): empty at the end. Skip consumes the first `n`.
+  std::string_view Buffered();
+  void Skip(std::size_t n) { pos_ += n; }
   void Close();
 
  private:
@@ -38,6 +42,7 @@ class ByteReader {
   std::array<char, 4096> buffer_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::size_t stop_ = 0;  // the first control-Z in the buffer, or len_
 };
 
 }  // namespace kit

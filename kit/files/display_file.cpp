@@ -3,6 +3,9 @@
 // caller's access group), shown through the output path with paging and stop.
 #include "kit/files/display_file.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
 #include "kit/core/file_lookup.h"
@@ -73,19 +76,42 @@ void ShowChunk(DoorRun& run, text::Str& chunk) {
   chunk.clear();
 }
 
+// What ends a run of characters in a line: the line's end, a line feed (never shown) and
+// an ESC (which starts a chunk).
+bool Special(std::uint8_t c) {
+  return c == kCr || c == kLf || c == kEsc;
+}
+
+// Characters of a line added to the chunk, which is shown each time it is full.
+void AddPlain(DoorRun& run, text::Str& chunk, std::string_view plain) {
+  while (!plain.empty()) {
+    std::size_t take = std::min(plain.size(), text::Str::kCapacity - chunk.size());
+    chunk += plain.substr(0, take);
+    plain.remove_prefix(take);
+    if (chunk.size() == text::Str::kCapacity) ShowChunk(run, chunk);
+  }
+}
+
 // One line up to a carriage return, control-Z or the end, in chunks of at most 255
 // characters; an ESC starts a new chunk, so an escape sequence is handed on from its
 // start. Line feeds never show. Returns whether the line held anything.
 bool ShowLine(DoorRun& run, ByteReader& file) {
   text::Str chunk;
   bool any = false;
-  std::uint8_t c = 0;
-  while (file.Get(c) && c != kCr) {
+  for (std::string_view ahead; !(ahead = file.Buffered()).empty();) {
+    std::size_t plain = 0;
+    while (plain < ahead.size() && !Special(static_cast<std::uint8_t>(ahead[plain]))) ++plain;
+    any = any || plain != 0;
+    AddPlain(run, chunk, ahead.substr(0, plain));
+    file.Skip(plain);
+    if (plain == ahead.size()) continue;
+    auto c = static_cast<std::uint8_t>(ahead[plain]);
+    file.Skip(1);
+    if (c == kCr) break;
     if (c == kLf) continue;
     any = true;
-    if (c == kEsc) ShowChunk(run, chunk);
+    ShowChunk(run, chunk);  // an ESC starts a chunk
     chunk.push_back(static_cast<char>(c));
-    if (chunk.size() == text::Str::kCapacity) ShowChunk(run, chunk);
   }
   ShowChunk(run, chunk);
   return any;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/comm/comm.h"
+#include "kit/output/output.h"
+#include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/testing/temp_dir_for_tests.h"
@@ -263,6 +266,57 @@ TEST_F(DisplayTest, StopFlagAlsoStopsThePlainVariant) {
   EXPECT_TRUE(Shows("line1"));
   EXPECT_FALSE(Shows("line2"));
   EXPECT_FALSE(state().StopDisplay);
+}
+
+// The file is read in blocks and its lines cut into chunks from the blocks as they stand:
+// the caller gets what the file's characters one by one, cut at every ESC, every 255
+// characters and every line end, give (codes cut by a chunk's end are no codes), and the
+// display looks for the caller once a chunk, also where chunks and lines cross a block.
+TEST(DisplayFileBlocks, ChunksAreTheCharactersOneByOne) {
+  std::string text = std::string(4090, '.') + "\x1b[0m" + std::string(249, '.') + "@X1Fcut\r\n";
+  for (int i = 0; text.size() < 13000; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 37 % 300), ',') + "\x1b[1;3" +
+            std::to_string(i % 8) + "m@X1" + std::to_string(i % 10) + "x\n" + "@USER" +
+            (i % 3 ? "NAME@\r\n" : "\r\n\r\n");
+  }
+  text += "last\x1ahidden\r\n";
+  dos::testing::TempDir dir;
+  dir.Write("BLOCKS.ANS", text);
+  auto door_with_looks = [](testing::SerialDoor& door, int& looks) {
+    door.run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+    door.run.info.SetStr(DoorInfo::kUserName, "Bob");
+    door.run.state().PagingOn = false;
+    door.machine.SetCallerGoneProbe([&looks] { return ++looks < 0; });
+    door.TakeWire();
+  };
+  testing::SerialDoor shown, by_char;
+  int shown_looks = 0, char_looks = 0;
+  door_with_looks(shown, shown_looks);
+  door_with_looks(by_char, char_looks);
+  EXPECT_TRUE(DisplayFile(shown.run, text::Str(dir.path() + "\\BLOCKS.ANS")));
+
+  // The same file character by character.
+  std::string visible = text.substr(0, text.find('\x1a'));
+  text::Str chunk;
+  auto show = [&] {
+    CallerLost(by_char.run);
+    if (!chunk.empty()) Print(by_char.run, chunk);
+    chunk.clear();
+  };
+  std::size_t at = 0;
+  while (at < visible.size()) {
+    for (char c; at < visible.size() && (c = visible[at++]) != '\r';) {
+      if (c == '\n') continue;
+      if (c == '\x1b') show();
+      chunk.push_back(c);
+      if (chunk.size() == text::Str::kCapacity) show();
+    }
+    show();
+    if (at < visible.size()) PrintLn(by_char.run, "");
+  }
+  EXPECT_EQ(shown.TakeWire(), by_char.TakeWire());
+  EXPECT_EQ(shown_looks, char_looks);
+  EXPECT_GT(shown_looks, 100);
 }
 
 // A long display notices a caller who is gone while it runs, between more-prompts or

@@ -142,10 +142,35 @@ void ApplyRendition(AnsiState& a, std::int16_t n) {
   a.changed = true;
 }
 
+// The parameters are read where they stand, as AnsiNextParam takes them off one by one;
+// at a field of three digits or more the fields read so far go and AnsiNextParam draws
+// the rest.
 void SelectRendition(DoorRun& run, std::uint8_t final_char) {
   AnsiState& a = run.ansi;
-  if (a.pendingSequence == "\x1b[") ResetAttributes(a);
-  for (std::int16_t n; (n = AnsiNextParam(run, final_char)) != -1;) ApplyRendition(a, n);
+  text::Str& seq = a.pendingSequence;
+  if (seq == "\x1b[") ResetAttributes(a);
+  std::string_view params = seq.size() > 2 ? seq.view().substr(2) : std::string_view();
+  for (std::size_t at = 0;;) {
+    std::string_view rest = params.substr(at);
+    if (std::none_of(rest.begin(), rest.end(), [](char ch) { return IsDigit(ch); })) return;
+    if (rest.front() == ';') {
+      ++at;
+      ApplyRendition(a, 0);
+      continue;
+    }
+    std::size_t digits = 0;
+    while (digits < rest.size() && IsDigit(rest[digits])) ++digits;
+    if (digits >= 3) {
+      seq.Delete(3, at);
+      AnsiNextParam(run, final_char);
+      return;
+    }
+    std::int16_t value = 0;
+    for (std::size_t i = 0; i < digits; ++i)
+      value = static_cast<std::int16_t>(value * 10 + (rest[i] - '0'));
+    at += digits + (digits < rest.size() && rest[digits] == ';' ? 1 : 0);
+    ApplyRendition(a, value);
+  }
 }
 
 void SaveCursor(DoorRun& run, std::uint8_t) {
@@ -280,6 +305,24 @@ void OutRun(DoorRun& run, std::string_view s) {
   c.Write(s);
 }
 
+// A whole sequence at the start of `s` (ESC, "[", digits and semicolons, a command)
+// that AnsiPutChar would collect byte by byte and run: it is run at once. Returns its
+// length, or 0 when it is not one (cut off, too long, or ending in no command).
+std::size_t RunWholeSequence(DoorRun& run, std::string_view s) {
+  if (s.size() < 3 || s[0] != static_cast<char>(kEsc) || s[1] != '[') return 0;
+  std::size_t n = 2;
+  while (n < s.size() && (IsDigit(static_cast<std::uint8_t>(s[n])) || s[n] == ';')) ++n;
+  if (n == s.size() || n > kMaxSequence) return 0;
+  auto final_char = static_cast<std::uint8_t>(s[n]);
+  Command command = CommandFor(final_char);
+  if (!command) return 0;
+  text::Str& seq = run.ansi.pendingSequence;
+  seq = s.substr(0, n);
+  command(run, final_char);
+  seq.clear();
+  return n + 1;
+}
+
 }  // namespace
 
 void AnsiPutText(DoorRun& run, std::string_view s) {
@@ -287,12 +330,15 @@ void AnsiPutText(DoorRun& run, std::string_view s) {
     std::size_t n = 0;
     if (run.ansi.pendingSequence.empty()) {
       while (n < s.size() && PlainOut(s[n])) ++n;
+      if (n != 0) {
+        OutRun(run, s.substr(0, n));
+      } else {
+        n = RunWholeSequence(run, s);
+      }
     }
     if (n == 0) {
       AnsiPutChar(run, static_cast<std::uint8_t>(s[0]));
       n = 1;
-    } else {
-      OutRun(run, s.substr(0, n));
     }
     s.remove_prefix(n);
   }

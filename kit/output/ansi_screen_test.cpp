@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "kit/testing/test_door.h"
@@ -404,6 +405,86 @@ TEST(AnsiText, DrawsAsCharacterByCharacter) {
     EXPECT_EQ(whole.run.ansi.pendingSequence, by_char.run.ansi.pendingSequence) << c.name;
     EXPECT_EQ(whole.run.ansi.foreground, by_char.run.ansi.foreground) << c.name;
     EXPECT_EQ(whole.run.ansi.background, by_char.run.ansi.background) << c.name;
+  }
+}
+
+// A whole sequence in a text is run in one step: what the screen, the cursor and the
+// emulator's state show afterwards is what the same bytes one by one leave, at the
+// sequence length limit, with a parameter drawn literally and with no command at the end.
+TEST(AnsiText, WholeSequencesDrawAsCharacterByCharacter) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"every command", Esc("[2J") + Esc("[10;20H") + "x" + Esc("[3A") + Esc("[2B") + Esc("[5C") +
+                            Esc("[4D") + Esc("[s") + "moved" + Esc("[u") + Esc("[K") +
+                            Esc("[1;5;7;31;42m") + "y" + Esc("[f") + Esc("[;m") + "z" + Esc("[0J") +
+                            Esc("[1J") + Esc("[7m") + Esc("[m") + "w"},
+      {"fifty characters, then fifty-one",
+       Esc("[" + std::string(47, ';') + "1m") + "a" + Esc("[" + std::string(48, ';') + "1m") + "b"},
+      {"a parameter of three digits", Esc("[1;123;4m") + "t" + Esc("[5;1234H") + "u"},
+      {"no command at the end",
+       Esc("[12x") + Esc("[[") + Esc("[1;2") + Esc("") + "v" + Esc("[3") + "é" + Esc("[")},
+  };
+  for (const Case& c : cases) {
+    testing::TestDoor whole, by_char;
+    for (testing::TestDoor* d : {&whole, &by_char}) {
+      d->run.state().ScreenRows = 25;
+      d->run.info.SetU8(DoorInfo::kPageLength, 24);
+      d->machine.console.ResetTextMode();
+      AnsiReset(d->run);
+    }
+    AnsiPutText(whole.run, c.text);
+    for (char ch : c.text) AnsiPutChar(by_char.run, static_cast<std::uint8_t>(ch));
+    const pc::TextVideo& a = whole.machine.video;
+    const pc::TextVideo& b = by_char.machine.video;
+    EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << c.name;
+    EXPECT_EQ(a.cursor_col(), b.cursor_col()) << c.name;
+    EXPECT_EQ(a.cursor_row(), b.cursor_row()) << c.name;
+    EXPECT_EQ(whole.machine.console.text_attr(), by_char.machine.console.text_attr()) << c.name;
+    const AnsiState& x = whole.run.ansi;
+    const AnsiState& y = by_char.run.ansi;
+    EXPECT_EQ(x.pendingSequence, y.pendingSequence) << c.name;
+    EXPECT_EQ(std::tie(x.foreground, x.background, x.bold, x.blink, x.reverse, x.changed),
+              std::tie(y.foreground, y.background, y.bold, y.blink, y.reverse, y.changed))
+        << c.name;
+    EXPECT_EQ(std::tie(x.saved_row, x.saved_column), std::tie(y.saved_row, y.saved_column))
+        << c.name;
+  }
+}
+
+// The colour command reads its parameters as they are taken off one by one: empty fields
+// count as 0, a field of three digits draws the rest of the sequence, and the colour of
+// what follows is that of the fields before it.
+TEST(AnsiRendition, FieldsAsTheyAreTakenOffOneByOne) {
+  struct Case {
+    const char* params;
+    const char* row;    // what the sequence and an "x" after it leave on the first row
+    std::uint8_t attr;  // of the "x"
+  } cases[] = {
+      {"1;123;4", "\x1b[123;4mx", 0x0F},
+      {";;1;;5", "x", 0x87},
+      {"0;1;34;45", "x", 0x59},
+      {"7;31;42", "x", 0x42},
+      {"123", "\x1b[123mx", 0x07},
+      {";", "x", 0x07},
+      {"1;;", "x", 0x0F},
+      {"5;07;034", "\x1b[034mx", 0x70},
+      {"38;39;48", "x", 0x07},
+      {"", "x", 0x07},
+      {"99;1", "x", 0x0F},
+  };
+  for (const Case& c : cases) {
+    testing::TestDoor d;
+    d.run.state().ScreenRows = 25;
+    d.run.info.SetU8(DoorInfo::kPageLength, 24);
+    d.machine.console.ResetTextMode();
+    AnsiReset(d.run);
+    AnsiPutText(d.run, Esc("[") + c.params + "mx");
+    std::string row = pc::testing::RowCells(d.machine.video, 1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.row) << c.params;
+    EXPECT_EQ(d.machine.video.Attr(static_cast<int>(row.size()), 1), c.attr) << c.params;
   }
 }
 

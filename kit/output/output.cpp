@@ -2,6 +2,8 @@
 // local-only, to the caller; completed lines are captured and counted for the more-prompt.
 #include "kit/output/output.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "kit/comm/comm.h"
@@ -51,9 +53,28 @@ std::optional<int> LocalDigit(unsigned char c) {
   return std::nullopt;
 }
 
+// A text with no '@', ':' or Ctrl-A holds no code: it expands to itself (in two parts
+// when it is 255 characters long, which draw and send the same as one).
+constexpr std::array<bool, 256> kMayStartCode = [] {
+  std::array<bool, 256> t{};
+  t['@'] = t[':'] = t[1] = true;
+  return t;
+}();
+
+bool HoldsNoCode(const text::Str& s) {
+  return std::none_of(s.begin(), s.end(),
+                      [](char c) { return kMayStartCode[static_cast<unsigned char>(c)]; });
+}
+
 }  // namespace
 
 void Print(DoorRun& run, const text::Str& s) {
+  if (HoldsNoCode(s)) {
+    EchoLocal(run, s);
+    if (HasCarriageReturn(s)) CaptureLine(run);
+    if (!run.info.LocalOnly()) ComSendText(run, s);
+    return;
+  }
   ExpandedText parts = ExpandCodes(run, s);
   EchoParts(run, parts);
   if (HasCarriageReturn(s)) CaptureLine(run);
@@ -61,13 +82,22 @@ void Print(DoorRun& run, const text::Str& s) {
 }
 
 void PrintLn(DoorRun& run, const text::Str& s) {
-  ExpandedText parts = ExpandCodes(run, s);
-  EchoParts(run, parts);
+  std::optional<ExpandedText> parts;  // none: the text holds no code and stands for itself
+  if (!HoldsNoCode(s)) parts = ExpandCodes(run, s);
+  if (parts) {
+    EchoParts(run, *parts);
+  } else {
+    EchoLocal(run, s);
+  }
   AnsiPutChar(run, '\r');
   run.machine.console.WriteLine("");
   CaptureLine(run);
   if (!run.info.LocalOnly()) {
-    SendParts(run, parts);
+    if (parts) {
+      SendParts(run, *parts);
+    } else {
+      ComSendText(run, s);
+    }
     ComSendLine(run, text::Str());
   }
   DoorState& state = run.state();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "kit/comm/comm.h"
 #include "kit/output/expand_codes.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
@@ -258,6 +260,34 @@ TEST_F(WireOutputTest, PrintSendsAllThreePartsInOrder) {
   for (int i = 0; i < 25; ++i) codes += "@USERNAME@";
   Print(run(), text::Str(codes));
   EXPECT_EQ(door_.TakeWire(), std::string(240 + 240 + 255, 'n'));
+}
+
+// A text that holds no code is shown and sent as its expansion is: in one part or, at
+// 255 characters, in the two the expansion cuts it into.
+TEST(PrintWithoutCodes, ShowsAndSendsWhatTheExpansionWould) {
+  const std::string cases[] = {"plain words",
+                               std::string(254, 'a'),
+                               std::string(255, 'b'),
+                               kEsc + "[1;33mcolour" + kEsc + "[0m and a line end\r\n",
+                               std::string(200, 'c') + "\r" + std::string(55, 'd'),
+                               ""};
+  for (const std::string& text : cases) {
+    testing::SerialDoor printed, expanded;
+    for (testing::SerialDoor* d : {&printed, &expanded}) {
+      d->run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+      d->TakeWire();
+    }
+    Print(printed.run, text::Str(text));
+    ExpandedText parts = ExpandCodes(expanded.run, text::Str(text));
+    for (const text::Str& part : parts) EchoLocal(expanded.run, part);
+    for (const text::Str& part : parts) ComSendText(expanded.run, part);
+    EXPECT_EQ(printed.TakeWire(), expanded.TakeWire()) << text;
+    const pc::TextVideo& a = printed.machine.video;
+    const pc::TextVideo& b = expanded.machine.video;
+    EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << text;
+    EXPECT_EQ(a.cursor_col(), b.cursor_col()) << text;
+    EXPECT_EQ(a.cursor_row(), b.cursor_row()) << text;
+  }
 }
 
 TEST_F(WireOutputTest, LineEndsAndPlainText) {

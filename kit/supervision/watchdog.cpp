@@ -136,12 +136,32 @@ std::int32_t SecondsLeft(std::int32_t allowed, std::int32_t elapsed) {
   CloseDoor(run, 0, "Usertime expired", true);
 }
 
+// The time used moves on once a second, and the key loops ask at every pass: the count
+// is made again only when the second, the start or the time allowed has changed.
+struct LastCount {
+  int hour = -1, minute = -1, second = -1;
+  text::Str enter;
+  std::int32_t allowed = 0;
+  std::int32_t left = 0;
+};
+thread_local LastCount last_count;
+
+std::int32_t CountSecondsLeft(const dos::DateTime& now, const text::Str& enter,
+                              std::int32_t allowed) {
+  LastCount& last = last_count;
+  if (last.hour == now.hour && last.minute == now.minute && last.second == now.second &&
+      last.allowed == allowed && last.enter == enter)
+    return last.left;
+  std::int32_t left = SecondsLeft(allowed, text::SecondsBetween(enter, text::TimeStr(now)));
+  last = {now.hour, now.minute, now.second, enter, allowed, left};
+  return left;
+}
+
 }  // namespace
 
 std::int32_t UpdateSecondsLeft(DoorRun& run) {
-  std::int32_t elapsed =
-      text::SecondsBetween(run.info.EnterTime(), text::TimeStr(run.machine.Now()));
-  std::int32_t left = SecondsLeft(run.state().SecondsAllowed, elapsed);
+  std::int32_t left =
+      CountSecondsLeft(run.machine.Now(), run.info.EnterTime(), run.state().SecondsAllowed);
   run.info.SetSecondsLeft(left);
   return left;
 }

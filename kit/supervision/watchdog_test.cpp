@@ -140,6 +140,22 @@ TEST_F(WatchdogTest, ForcedLogoffShowsTheLogoffFileAndEndsTheRun) {
   EXPECT_NE(ScreenText(door.machine).find("Forced logoff"), std::string::npos);
 }
 
+// The count made once a second follows whatever it was made from: a later second, another
+// start time and another time allowed each count again, inside the same second too.
+TEST_F(WatchdogTest, TimeLeftFollowsTheClockTheStartAndTheTimeAllowed) {
+  EXPECT_EQ(UpdateSecondsLeft(door.run), 3600);
+  door.clock.Advance(200);  // 12:00:30.20: the same second
+  EXPECT_EQ(UpdateSecondsLeft(door.run), 3600);
+  state().SecondsAllowed = 600;
+  EXPECT_EQ(UpdateSecondsLeft(door.run), 600);
+  EXPECT_EQ(door.run.info.SecondsLeft(), 600);
+  door.run.info.SetStr(DoorInfo::kEnterTime, "11:58:30");
+  EXPECT_EQ(UpdateSecondsLeft(door.run), 600 - 120);
+  door.clock.Advance(30 * 1000);  // 12:01:00.20: a minute change
+  EXPECT_EQ(UpdateSecondsLeft(door.run), 600 - 180);
+  EXPECT_EQ(door.run.info.SecondsLeft(), 600 - 180);
+}
+
 TEST_F(WatchdogTest, ThreeMinuteWarningIsGivenOnce) {
   SetStr(*door.run.object->block4, 49, "Only three minutes left!");
   testing::GiveTime(door.run, 180);

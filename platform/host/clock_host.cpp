@@ -23,14 +23,21 @@ double ProcessMonotonicMs() {
   return MonotonicNowMs() - process_start_ms;
 }
 
+const std::tm& LocalTimeCache::For(std::time_t secs) {
+  if (!valid_ || secs != secs_) {
+    localtime_r(&secs, &local_);
+    secs_ = secs;
+    valid_ = true;
+  }
+  return local_;
+}
+
 HostClock::HostClock() : start_ms_(MonotonicNowMs()) {}
 
 dos::DateTime HostClock::Now() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  time_t secs = tv.tv_sec;
-  tm local{};
-  localtime_r(&secs, &local);
+  const tm& local = local_.For(tv.tv_sec);
   dos::DateTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;

@@ -1,6 +1,7 @@
 // The host's clock: local time (TZ rules apply) with hundredths, and delays as host sleeps.
 #pragma once
 
+#include <ctime>
 #include <functional>
 
 #include "platform/dos/clock.h"
@@ -9,6 +10,18 @@ namespace host {
 
 // Milliseconds on the monotonic clock since the process started.
 double ProcessMonotonicMs();
+
+// Local time by the second: the door asks the time many times a second (every key wait
+// pass), and the zone rules need applying only when the second moves on.
+class LocalTimeCache {
+ public:
+  const std::tm& For(std::time_t secs);
+
+ private:
+  std::time_t secs_ = 0;
+  bool valid_ = false;
+  std::tm local_{};
+};
 
 class HostClock : public dos::Clock {
  public:
@@ -21,6 +34,7 @@ class HostClock : public dos::Clock {
 
  private:
   double start_ms_;
+  LocalTimeCache local_;
   std::function<void()> before_sleep_;
 };
 

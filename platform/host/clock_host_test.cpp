@@ -1,8 +1,11 @@
 #include "platform/host/clock_host.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace host {
@@ -38,6 +41,36 @@ TEST(HostClock, DrawingLongerThanTheDelayEndsItAtOnce) {
   });
   clock.DelayMs(10);
   EXPECT_LT(ElapsedMs(drawn), 5);  // no sleep of its own after the drawing
+}
+
+// The time kept for a second is that second's: the same second again, the next one, one
+// across a change of the zone's offset and one back in time each read as the zone says.
+TEST(LocalTimeCache, EachSecondReadsAsTheZoneSays) {
+  const char* old_tz = getenv("TZ");
+  std::string saved = old_tz ? old_tz : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const std::time_t summer = 1774746000;  // 2026-03-29 01:00:00 UTC: 02:00 becomes 03:00
+  LocalTimeCache cache;
+  for (std::time_t secs : {summer - 61, summer - 1, summer - 1, summer, summer + 59, summer - 1,
+                           std::time_t{0}, std::time_t{0}, summer + 86400}) {
+    std::tm want{};
+    localtime_r(&secs, &want);
+    const std::tm& got = cache.For(secs);
+    EXPECT_EQ(got.tm_hour, want.tm_hour) << secs;
+    EXPECT_EQ(got.tm_min, want.tm_min) << secs;
+    EXPECT_EQ(got.tm_sec, want.tm_sec) << secs;
+    EXPECT_EQ(got.tm_mday, want.tm_mday) << secs;
+    EXPECT_EQ(got.tm_year, want.tm_year) << secs;
+  }
+  EXPECT_EQ(cache.For(summer - 1).tm_hour, 1);
+  EXPECT_EQ(cache.For(summer).tm_hour, 3);
+  if (old_tz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

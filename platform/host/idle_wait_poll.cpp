@@ -14,7 +14,9 @@ void PollWaiter::Add(int fd, short events, Watch watch) {
 void PollWaiter::AddHostLines(double& timeout_ms) {
   if (!host_lines_) return;
   for (pc::HostLine* line : host_lines_()) {
+    const std::size_t before = fds_.size();
     Add(line->PollDescriptor(), POLLIN, {nullptr, line});
+    if (fds_.size() > before) watched_.push_back(line);
     // Held output moves on when the caller takes some: the next pass writes it.
     Add(line->HeldOutputDescriptor(), POLLOUT, {});
     double look_ms = line->LookDueInMs();
@@ -37,6 +39,7 @@ bool PollWaiter::WaitForInput(int max_ms) {
   double timeout_ms = max_ms;
   fds_.clear();
   watches_.clear();
+  watched_.clear();
   for (const Input& in : inputs_) {
     if (in.due_in_ms)
       if (auto due = in.due_in_ms()) timeout_ms = std::min(timeout_ms, *due);
@@ -47,7 +50,9 @@ bool PollWaiter::WaitForInput(int max_ms) {
   }
   AddHostLines(timeout_ms);
 
+  for (pc::HostLine* line : watched_) line->WatchBegins();
   int n = poll(fds_.data(), fds_.size(), static_cast<int>(std::ceil(std::max(0.0, timeout_ms))));
+  for (pc::HostLine* line : watched_) line->WatchEnds();
   if (n < 0) return true;  // a signal: its pipe says which, the door looks again at once
   for (std::size_t i = 0; i < fds_.size(); ++i) {
     short ev = fds_[i].revents;

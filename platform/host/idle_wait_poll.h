@@ -57,6 +57,7 @@ class PollWaiter : public pc::IdleWaiter {
   std::function<std::vector<pc::HostLine*>()> host_lines_;
   std::vector<pollfd> fds_;
   std::vector<Watch> watches_;
+  std::vector<pc::HostLine*> watched_;  // the lines whose input this wait watches
   std::function<void()> before_;
   std::function<bool()> ready_now_;
   std::vector<int> last_lines_;

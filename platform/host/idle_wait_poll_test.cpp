@@ -104,13 +104,44 @@ TEST(PollWaiter, HungUpLineIsLeftOutSoTheWaitDoesNotSpin) {
 struct WatchedLine : pc::NullLine {
   int PollDescriptor() const override { return in_fd; }
   int HeldOutputDescriptor() const override { return held_fd; }
-  void NoteReadable() override { ++readable; }
+  void NoteReadable() override {
+    EXPECT_EQ(begins, ends) << "told to read before the watch ended";
+    ++readable;
+  }
+  void WatchBegins() override { ++begins; }
+  void WatchEnds() override { ++ends; }
   double LookDueInMs() override { return look_ms; }
   int in_fd = -1;
   int held_fd = -1;
   double look_ms = -1;
   int readable = 0;
+  int begins = 0, ends = 0;
 };
+
+// Each wait that watches a line's input says when it begins and ends, whatever it found;
+// a line it does not watch (no descriptor, or hung up) hears neither.
+TEST(PollWaiter, AWatchedLineHearsTheWatchBeginAndEnd) {
+  Pipe wire, gone;
+  gone.CloseWriter();
+  WatchedLine line, none, hung;
+  line.in_fd = wire.fd[0];
+  hung.in_fd = gone.fd[0];
+  PollWaiter w;
+  w.SetHostLines([&] { return std::vector<pc::HostLine*>{&line, &none, &hung}; });
+  EXPECT_TRUE(w.WaitForInput(10000));  // the hang-up
+  EXPECT_EQ(line.begins, 1);
+  EXPECT_EQ(line.ends, 1);
+  EXPECT_FALSE(w.WaitForInput(1));
+  EXPECT_EQ(line.begins, 2);
+  EXPECT_EQ(line.ends, 2);
+  wire.Put("x");
+  EXPECT_TRUE(w.WaitForInput(10000));
+  EXPECT_EQ(line.ends, 3);
+  EXPECT_EQ(line.readable, 1);
+  EXPECT_EQ(none.begins + none.ends, 0);
+  EXPECT_EQ(hung.begins, 1) << "watched once, until it hung up";
+  EXPECT_EQ(hung.ends, 1);
+}
 
 TEST(PollWaiter, ReadableLineIsToldToRead) {
   Pipe wire;

@@ -43,6 +43,7 @@ FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
   in_flags_ = MakeNonBlocking(in_fd_);
   out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
   signalled_ = SignalWhenReadable(in_fd_);
+  if (signalled_ && in_flags_ >= 0) signal_flags_ = in_flags_ | O_NONBLOCK | O_ASYNC;
   std::string greeting;
   for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string own;
@@ -127,7 +128,9 @@ void FdLine::Rest() {
     RestFor(kLongestRest);
     return;
   }
-  if ((read_due_ && signalled_) || ByteWaiting() || pumps_to_drain_check_ > 0) return;
+  // With its signals off the line cannot rest on them: the next write or flush turns them
+  // back on.
+  if (read_due_ || ByteWaiting() || pumps_to_drain_check_ > 0 || signals_off_) return;
   int entries = kLongestRest;
   if (!signalled_) entries = std::min(entries, pumps_per_read_ - 1 - pumps_since_read_);
   if (pending_output() > 0) {
@@ -144,8 +147,46 @@ void FdLine::Rest() {
 
 // A load and a compare on a line whose host signals: no read that would find nothing.
 bool FdLine::ReadDue() {
-  if (!signalled_) return ++pumps_since_read_ >= pumps_per_read_;
-  return read_due_ || seen_signals_ != LineReadySignals();
+  if (signalled_) return read_due_ || seen_signals_ != LineReadySignals();
+  if (read_due_) return true;
+  return ++pumps_since_read_ >= pumps_per_read_ && QuietReadDue();
+}
+
+// The clock is looked at only when the count of entries says a read may be due.
+bool FdLine::QuietReadDue() {
+  if (!quiet_) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (now < next_quiet_read_) {
+    pumps_since_read_ = 0;
+    return false;
+  }
+  next_quiet_read_ = now + kQuietReadEvery;
+  return true;
+}
+
+// While the idle wait watches the input, its readiness wakes the door by itself: a signal
+// on top would only add its delivery to the key's way. After the wait the line looks at
+// once; the signals come back with the next write or flush (after the echo, not before
+// it), and the line looks again then, so a byte that came in between is read.
+void FdLine::WatchBegins() {
+  if (!open_ || !signalled_ || signals_off_ || signal_flags_ < 0) return;
+  signals_off_ = fcntl(in_fd_, F_SETFL, signal_flags_ & ~O_ASYNC) == 0;
+  watched_ = signals_off_;
+}
+
+void FdLine::WatchEnds() {
+  if (!watched_) return;
+  watched_ = false;
+  Wake();
+  read_due_ = true;
+}
+
+void FdLine::SignalsBack() {
+  if (!signals_off_ || watched_) return;
+  signals_off_ = false;
+  fcntl(in_fd_, F_SETFL, signal_flags_);
+  Wake();
+  read_due_ = true;
 }
 
 void FdLine::ReadIn() {
@@ -181,6 +222,7 @@ void FdLine::StopSignals() {
   int flags = fcntl(in_fd_, F_GETFL);
   if (flags >= 0) fcntl(in_fd_, F_SETFL, flags & ~O_ASYNC);
   signalled_ = false;
+  quiet_ = true;
   pumps_per_read_ = kPumpsPerQuietRead;
   pumps_since_read_ = 0;
 }
@@ -303,6 +345,7 @@ void FdLine::WriteOut() {
     tx_pos_ = 0;
   }
   Relatch();
+  SignalsBack();
 }
 
 // Before a delay or a wait. A host that signals input needs no read here: its signal
@@ -314,6 +357,7 @@ void FdLine::Flush() {
     pumps_to_drain_check_ = 0;
     read_due_ = true;
   }
+  SignalsBack();
 }
 
 void FdLine::FlushFor(int wait_ms) {

@@ -37,7 +37,10 @@ class FdLine : public pc::HostLine {
   // entries and whenever the idle wait finds it readable.
   static constexpr int kEmptySignalledReads = 64;
   static constexpr int kPumpsPerQuietRead = 256;
-  static constexpr int kPumpsPerFlush = 32;
+  // ... and at most this often while the door is busy: there every read finds nothing (or
+  // takes back the door's own bytes), and the idle wait reads what a caller sends.
+  static constexpr std::chrono::milliseconds kQuietReadEvery{10};
+  static constexpr int kPumpsPerFlush = 256;
   // After a short read on a line that signals, the read that would find an end of file
   // comes at the next flush or after this many platform entries.
   static constexpr int kPumpsPerDrainCheck = 64;
@@ -73,6 +76,8 @@ class FdLine : public pc::HostLine {
     read_due_ = true;
     pumps_since_read_ = pumps_per_read_;
   }
+  void WatchBegins() override;
+  void WatchEnds() override;
   int HeldOutputDescriptor() const override { return open_ && pending_output() > 0 ? out_fd_ : -1; }
   // A socket or pipe has no line settings: the door's are recorded and otherwise ignored.
   void ApplyFraming(const pc::LineFraming& framing) override { framing_ = framing; }
@@ -107,8 +112,10 @@ class FdLine : public pc::HostLine {
   void Credit(int entries);
   void Rest();
   bool ReadDue();
+  bool QuietReadDue();
   void ReadIn();
   void StopSignals();
+  void SignalsBack();
   void WriteOut();
   bool MayWrite() const;
   bool FlushDue();
@@ -129,6 +136,9 @@ class FdLine : public pc::HostLine {
   bool out_socket_ = false;
   int in_flags_ = -1;  // descriptor flags found, put back at the end
   int out_flags_ = -1;
+  int signal_flags_ = -1;     // the input's flags while it signals
+  bool watched_ = false;      // the idle wait watches the input
+  bool signals_off_ = false;  // for the wait, until the next write or flush
   std::string rx_;
   std::size_t rx_pos_ = 0;
   std::string tx_;
@@ -140,6 +150,8 @@ class FdLine : public pc::HostLine {
   int pumps_since_read_ = kPumpsPerRead;
   int pumps_per_read_ = kPumpsPerRead;  // on a line that reads without signals
   int empty_signalled_reads_ = 0;
+  bool quiet_ = false;  // the signals were stopped (StopSignals)
+  std::chrono::steady_clock::time_point next_quiet_read_{};
   int pumps_to_drain_check_ = 0;  // 0: none due
   int pumps_since_flush_ = 0;
   std::chrono::steady_clock::time_point first_unflushed_{};

@@ -163,6 +163,71 @@ TEST(FdLine, SignalsThatNameNoInputStopAndTheLineStillReads) {
   EXPECT_EQ(ReadFor(s.far(), 1), "e");
 }
 
+// Once its signals stopped, a line a busy door enters at every port access reads by the
+// clock, not by the entries: at most once for each kQuietReadEvery that passed. The
+// idle wait's word that it is readable still reads it at once.
+TEST(FdLine, AQuietLineReadsByTheClockWhileTheDoorIsBusy) {
+  SocketPair s;
+  FdLine line(s.door(), s.door(), FdLine::Ownership::kBorrowed);
+  line.Pump();
+  for (int i = 0; i < 2 * FdLine::kEmptySignalledReads; ++i) {
+    raise(SIGIO);
+    Enter(line);
+  }
+  const std::uint64_t before = line.reads();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 400 * FdLine::kPumpsPerQuietRead; ++i) Enter(line);
+  const auto passed = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(line.reads() - before,
+            static_cast<std::uint64_t>(1 + passed / FdLine::kQuietReadEvery));
+  WriteAll(s.far(), "k");
+  line.NoteReadable();
+  Enter(line);
+  ASSERT_TRUE(line.ByteWaiting());
+  EXPECT_EQ(line.TakeByte(), 'k');
+}
+
+// While the idle wait watches the input the host sends no signal for it. A byte that came
+// then is read at the next entry even when the wait did not see it (it came as the wait
+// ended); one that comes before the signals are back (with the echo's flush) is read
+// after it, and the next byte signals again.
+TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
+  for (bool pipe_pair : {false, true}) {
+    SocketPair s;
+    int p[2] = {-1, -1};
+    ASSERT_EQ(pipe(p), 0);
+    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
+    FdLine line(in, s.door(), FdLine::Ownership::kBorrowed);
+    line.Pump();
+    EXPECT_FALSE(line.PumpDue());
+    line.WatchBegins();
+    unsigned before = LineReadySignals();
+    WriteAll(feed, "k");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(LineReadySignals(), before) << "a signal while the wait watched " << pipe_pair;
+    line.WatchEnds();
+    Enter(line);
+    ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
+    EXPECT_EQ(line.TakeByte(), 'k');
+    WriteAll(feed, "m");
+    line.Transmit('k');
+    line.Flush();
+    EXPECT_EQ(ReadFor(s.far(), 1), "k");
+    Enter(line);
+    ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
+    EXPECT_EQ(line.TakeByte(), 'm');
+    line.Flush();
+    before = LineReadySignals();
+    WriteAll(feed, "j");
+    ASSERT_TRUE(SignalledSince(before)) << pipe_pair;
+    Enter(line);
+    ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
+    EXPECT_EQ(line.TakeByte(), 'j');
+    close(p[0]);
+    close(p[1]);
+  }
+}
+
 // A regular file gives no signal: such a line asks every few pumps, as it always did.
 TEST(FdLine, LineOnAFileLooksForItself) {
   char path[] = "/tmp/doorkit-line-file-XXXXXX";

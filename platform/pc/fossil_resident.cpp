@@ -1,5 +1,7 @@
 #include "platform/pc/fossil_resident.h"
 
+#include <algorithm>
+
 namespace pc {
 
 using namespace fossil;
@@ -104,6 +106,19 @@ void FossilResident::SendWait(HostLine& line, int port, Registers& regs) {
   }
 }
 
+std::size_t FossilResident::SendRun(int port, std::string_view bytes) {
+  if (port < 0 || port >= kPorts) return 0;
+  HostLine& line = *lines_[port];
+  if (!line.status_latched() || !line.StatusCts()) return 0;
+  std::size_t n =
+      std::min({bytes.size(), line.send_room(), static_cast<std::size_t>(line.RestingEntries())});
+  if (n == 0) return 0;
+  line.PassRestingEntries(static_cast<int>(n));
+  send_stalled_[port] = false;
+  line.SendRun(bytes.substr(0, n));
+  return n;
+}
+
 void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
   line.PumpIfDue();
   double start = clock_.MonotonicMs();
@@ -122,6 +137,13 @@ void FossilResident::ReceiveWait(HostLine& line, int, Registers& regs) {
 void FossilResident::Status(HostLine& line, int, Registers& regs) {
   line.PumpIfDue();
   regs.ax = StatusWord(line);
+}
+
+std::uint16_t FossilResident::StatusOf(int port) {
+  if (port < 0 || port >= kPorts) return 0;
+  Registers regs;
+  Status(*lines_[port], port, regs);
+  return regs.ax;
 }
 
 void FossilResident::Initialise(HostLine& line, int, Registers& regs) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/dos/clock.h"
 #include "platform/pc/cpu.h"
@@ -61,6 +62,16 @@ class FossilResident {
   // The interrupt 14h entry.
   void Call(Registers& regs);
   InterruptHandler Handler();
+
+  // Function 01h for each of the leading bytes of `bytes` on `port`, taken in one step
+  // where each call would only pump a resting line (one entry) and send the byte into
+  // the line's room, answering without the timeout bit. Returns how many were sent (0:
+  // make the next call).
+  std::size_t SendRun(int port, std::string_view bytes);
+
+  // Function 03h on `port` without the interrupt: the status word it answers with (0 for
+  // a port nobody answers for, as the cleared registers come back).
+  std::uint16_t StatusOf(int port);
 
   // The last line byte of function 00h per port, for inspection.
   std::uint8_t line_byte(int port) const { return line_bytes_[port]; }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -94,6 +95,23 @@ class HostLine {
     Transmit(byte);
   }
 
+  // A run of bytes sent in one step: how many Send would take now into the line's own
+  // buffer, and those taken at once (at most that many, with Send's effect for each).
+  std::size_t send_room() const { return send_room_; }
+  void SendRun(std::string_view bytes) {
+    send_room_ -= bytes.size();
+    send_buffer_->append(bytes);
+  }
+  // Whether a status read is a load (the line latches its status lines).
+  bool status_latched() const { return status_latched_; }
+  // How many of the next platform entries would leave the line resting (PumpDue false
+  // each time), and those entries passed at once, as that many PumpDue calls would.
+  int RestingEntries() const {
+    if (wake_word_ && wake_word_->load(std::memory_order_relaxed) != wake_seen_) return 0;
+    return rest_entries_;
+  }
+  void PassRestingEntries(int entries) { rest_entries_ -= entries; }
+
   // Data terminal ready. Lowering it hangs the line up.
   virtual void SetDtr(bool on) = 0;
   virtual void ApplyFraming(const LineFraming&) {}
@@ -106,6 +124,10 @@ class HostLine {
   std::uint64_t arrivals() const { return arrivals_; }
   // The host says the input descriptor is readable: the next pump reads it.
   virtual void NoteReadable() {}
+  // The idle wait watches PollDescriptor() itself from WatchBegins to WatchEnds: a line
+  // whose host signals input can be quiet meanwhile, and looks again once it is over.
+  virtual void WatchBegins() {}
+  virtual void WatchEnds() {}
   // A descriptor that must become writable before output held for the caller moves on,
   // or -1 when nothing is held.
   virtual int HeldOutputDescriptor() const { return -1; }

@@ -16,6 +16,7 @@ void PortSpace::Unmap(PortDevice* device) {
 
 // The last hit may answer for its ports only while no other claim covers any of them.
 void PortSpace::Remapped() {
+  ++changes_;
   last_ = nullptr;
   overlapping_ = false;
   for (std::size_t i = 0; i < ranges_.size(); ++i) {
@@ -44,6 +45,10 @@ std::uint8_t PortSpace::Peek(std::uint16_t port) const {
 
 bool PortSpace::Serves(std::uint16_t first, std::uint16_t count, const PortDevice* device) const {
   if (trace_) return false;
+  // One claim covering the whole range answers for all of it unless claims overlap.
+  const Range* whole = Find(first);
+  if (!whole || whole->device != device || !whole->entry.run) return false;
+  if (!overlapping_ && first - whole->first + count <= whole->count) return true;
   for (std::uint32_t port = first; port < first + std::uint32_t{count}; ++port) {
     const Range* r = Find(static_cast<std::uint16_t>(port));
     if (!r || r->device != device || !r->entry.run) return false;

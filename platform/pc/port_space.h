@@ -36,7 +36,11 @@ class PortSpace {
   // Sees every access after it happened: 'i' or 'o', the port, the value.
   void SetTrace(std::function<void(char, std::uint16_t, std::uint8_t)> trace) {
     trace_ = std::move(trace);
+    ++changes_;
   }
+  // Rises with every claim, release and trace change: an answer of Serves holds while
+  // this stays the same.
+  std::uint64_t changes() const { return changes_; }
 
   std::uint8_t In(std::uint16_t port) {
     const Range* r = Find(port);
@@ -86,6 +90,7 @@ class PortSpace {
   bool overlapping_ = false;
   EntryHook hook_;
   std::function<void(char, std::uint16_t, std::uint8_t)> trace_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "platform/pc/serial_hardware.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void SerialHardware::ServiceEntry(void* self) {
@@ -75,11 +77,25 @@ void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
   RouteIrq(irq);
 }
 
-int SerialHardware::DirectCard(std::uint16_t base) const {
-  for (int i = 0; i < kComPorts; ++i) {
-    if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) return i;
+// The answer is kept for as long as the port space stays as it is.
+int SerialHardware::FindDirectCard(std::uint16_t base) const {
+  int card = -1;
+  for (int i = 0; i < kComPorts && card < 0; ++i) {
+    if (places_[i].base == base && ports_.Serves(base, Uart8250::kPortCount, &uarts_[i])) card = i;
   }
-  return -1;
+  direct_ = {base, ports_.changes(), card};
+  return card;
+}
+
+std::size_t SerialHardware::CardTransmitRun(int i, std::uint8_t mcr, std::string_view bytes,
+                                            int entries_per_byte) {
+  if (delivering_ || pic_.Pending() != pic::kNoIrq) return 0;
+  HostLine& line = *lines_[i];
+  std::size_t n = std::min({bytes.size(), line.send_room(),
+                            static_cast<std::size_t>(line.RestingEntries() / entries_per_byte)});
+  if (n == 0 || !uarts_[i].TransmitRun(mcr, bytes.substr(0, n))) return 0;
+  line.PassRestingEntries(static_cast<int>(n) * entries_per_byte);
+  return n;
 }
 
 void SerialHardware::SetFossilResident(bool resident) {

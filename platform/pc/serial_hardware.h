@@ -82,7 +82,10 @@ class SerialHardware {
   // A driver's register access to COM card `i` (from 0) without the port space: the same
   // platform entry and the same effect as IN or OUT at the card's address, for the card
   // DirectCard names (the answer holds while nothing maps ports or traces them).
-  int DirectCard(std::uint16_t base) const;  // -1: the accesses go through the ports
+  int DirectCard(std::uint16_t base) const {  // -1: the accesses go through the ports
+    if (direct_.base == base && direct_.changes == ports_.changes()) return direct_.card;
+    return FindDirectCard(base);
+  }
   std::uint8_t CardIn(int i, UartRegister reg) {
     ServicePort(i);
     return uarts_[i].Read(static_cast<std::uint16_t>(reg));
@@ -91,6 +94,14 @@ class SerialHardware {
     ServicePort(i);
     uarts_[i].Write(static_cast<std::uint16_t>(reg), value);
   }
+
+  // A polled sender's leading bytes of `bytes` to COM card `i` in one step (Uart8250::
+  // TransmitRun), each byte standing for `entries_per_byte` accesses to the card: only
+  // as many as pass with the line resting and no interrupt to deliver, so no access
+  // among them would have done anything else. Returns how many were sent (0: send the
+  // next byte access by access).
+  std::size_t CardTransmitRun(int i, std::uint8_t mcr, std::string_view bytes,
+                              int entries_per_byte);
 
   // Whether a FOSSIL driver is resident (it answers interrupt 14h).
   void SetFossilResident(bool resident);
@@ -102,6 +113,7 @@ class SerialHardware {
   FossilResident& fossil() { return fossil_; }
 
  private:
+  int FindDirectCard(std::uint16_t base) const;
   static void ServiceEntry(void* self);
   static void PortEntry(void* port_entry);
   static void HeldInterruptsEntry(void* self);
@@ -148,6 +160,12 @@ class SerialHardware {
   FossilResident fossil_;
   HandleAttacher handle_attacher_;
   bool delivering_ = false;
+  struct DirectAnswer {
+    std::uint16_t base = 0;
+    std::uint64_t changes = ~std::uint64_t{0};
+    int card = -1;
+  };
+  mutable DirectAnswer direct_;
 };
 
 }  // namespace pc

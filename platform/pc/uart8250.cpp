@@ -36,6 +36,18 @@ void Uart8250::Receive() {
   UpdateInterrupt();
 }
 
+bool Uart8250::TransmitRun(std::uint8_t mcr, std::string_view bytes) {
+  bool quiet =
+      !Dlab() && mcr_ == (mcr & kMcrWritable) && (!(ier_ & kIerTransmitterEmpty) || thre_pending_);
+  if (!quiet || !line_->status_latched() || !line_->StatusCts() ||
+      bytes.size() > line_->send_room()) {
+    return false;
+  }
+  msr_last_ = ModemStatusLines();  // what each modem-status read leaves behind
+  line_->SendRun(bytes);
+  return true;
+}
+
 LineFraming Uart8250::Framing() const {
   LineFraming f;
   f.speed_bps = divisor() ? kBaseClockBps / divisor() : 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/pc/host_line.h"
 #include "platform/pc/port_space.h"
@@ -88,6 +89,13 @@ class Uart8250 final : public PortDevice {
   }
   // Number of receive-buffer reads so far (the interrupt loop's measure of progress).
   std::uint64_t receive_reads() const { return receive_reads_; }
+
+  // A polled sender's bytes in one step: for each, modem control written with `mcr`,
+  // modem and line status read (CTS and the holding register empty), the byte written to
+  // the holding register. Taken only where those accesses change nothing but the status
+  // latch and the line's send buffer: `mcr` already set, CTS latched on, no transmitter
+  // interrupt to raise and room for every byte. False: nothing was done.
+  bool TransmitRun(std::uint8_t mcr, std::string_view bytes);
 
   // The line settings the registers program now.
   LineFraming Framing() const;
