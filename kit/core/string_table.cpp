@@ -26,12 +26,19 @@ Slot& SlotOf(DoorObject& object, int index) {
   return object.block4->slots[index - 151];
 }
 
-// Reads the next record into the slot; a failed read leaves the slot as it was.
-int ReadEntry(dos::RecordFile& file, Slot& slot) {
-  Slot record;
-  int error = file.Read(record);
-  if (error == dos::kOk) slot = record;
-  return error;
+// One heap block's slots as bytes, in entry order.
+struct Block {
+  std::span<std::uint8_t> slots;
+};
+
+template <std::size_t N>
+Block BytesOf(StringBlock<N>& block) {
+  return {std::span<std::uint8_t>(block.slots.data()->data(), N * kRecordSize)};
+}
+
+std::array<Block, 4> Blocks(DoorObject& object) {
+  return {BytesOf(*object.block1), BytesOf(*object.block2), BytesOf(*object.block3),
+          BytesOf(*object.block4)};
 }
 
 }  // namespace
@@ -50,21 +57,23 @@ std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found) {
   dos::RecordFile file;
   if (int error = file.Open(run.dos, found, name.view(), kRecordSize); error != dos::kOk)
     return static_cast<std::uint8_t>(error);
-  for (int i = 1; i <= kRequiredEntries; ++i) {
-    if (int error = ReadEntry(file, SlotOf(*run.object, i)); error != dos::kOk) {
-      file.Close();
-      dos::RunTimeError(run.dos, error, name.view());
-    }
-  }
-  std::uint8_t status = 0;
-  for (int i = kRequiredEntries + 1; i <= kEntries; ++i) {
-    if (ReadEntry(file, SlotOf(*run.object, i)) != dos::kOk) {
-      status = 1;
-      break;
-    }
+  // The records the file holds whole go straight into the slots, a block at a time; a
+  // record it holds only part of is not read, so its slot and the ones after it stay as
+  // they were.
+  const std::size_t held = std::min<std::size_t>(file.WholeRecords(), kEntries);
+  std::size_t loaded = 0;
+  for (const Block& block : Blocks(*run.object)) {
+    const std::size_t wanted =
+        std::min(block.slots.size() / kRecordSize, held - std::min(held, loaded));
+    if (wanted == 0) break;
+    std::size_t read = 0;
+    const int error = file.ReadRecords(block.slots.first(wanted * kRecordSize), read);
+    loaded += read;
+    if (error != dos::kOk) break;
   }
   file.Close();
-  return status;
+  if (loaded < kRequiredEntries) dos::RunTimeError(run.dos, dos::kReadPastEnd, name.view());
+  return loaded < kEntries ? 1 : 0;
 }
 
 text::Str GetStr(DoorRun& run, std::int16_t index) {

@@ -83,6 +83,26 @@ TEST_F(StringTable, FileOf150To199RecordsGivesStatus1AndLeavesTheRestUnfilled) {
   }
 }
 
+// The table is read a block at a time: a record the file holds only part of, in any
+// block, is not read, and its slot keeps what it had.
+TEST_F(StringTable, ARecordTheFileHoldsOnlyPartOfLeavesItsSlotAsItWas) {
+  for (int records : {160, 199}) {
+    SCOPED_TRACE(records);
+    MarkSlots();
+    std::vector<std::uint8_t> bytes = StrsFile(records + 1);
+    bytes.resize(bytes.size() - 100);
+    board.Write("STRS1.1", bytes);
+    EXPECT_EQ(LoadStringTable(door.run), 1);
+    EXPECT_EQ(GetStr(door.run, static_cast<std::int16_t>(records)).str(),
+              "entry " + std::to_string(records));
+    EXPECT_EQ(GetStr(door.run, static_cast<std::int16_t>(records + 1)).str(), "OLD!");
+  }
+  std::vector<std::uint8_t> short_of_150 = StrsFile(150);
+  short_of_150.pop_back();
+  board.Write("STRS1.1", short_of_150);
+  EXPECT_EQ(LoadExitCode(), 100) << "a part record among the first 150";
+}
+
 TEST_F(StringTable, FileShorterThan150RecordsEndsWithReadError100) {
   for (int records : {0, 149}) {
     SCOPED_TRACE(records);

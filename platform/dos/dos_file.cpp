@@ -1,6 +1,8 @@
 // Record files and text files on the host, with host errors turned into DOS numbers.
 #include "platform/dos/dos_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -175,6 +177,21 @@ int RecordFile::Read(std::span<std::uint8_t> record) {
   // A record wider than the caller's buffer is still consumed in full.
   if (record_size_ > n) std::fseek(file_, static_cast<long>(record_size_ - n), SEEK_CUR);
   return kOk;
+}
+
+std::size_t RecordFile::WholeRecords() const {
+  struct stat st;
+  if (!file_ || record_size_ == 0 || fstat(fileno(file_), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<std::size_t>(st.st_size) / record_size_;
+}
+
+int RecordFile::ReadRecords(std::span<std::uint8_t> records, std::size_t& read) {
+  read = 0;
+  if (!file_) return kFileNotOpen;
+  SwitchDirection(false);
+  const std::size_t wanted = records.size() / record_size_;
+  read = std::fread(records.data(), record_size_, wanted, file_);
+  return read == wanted ? kOk : kReadPastEnd;
 }
 
 int RecordFile::Write(std::span<const std::uint8_t> record) {

@@ -89,6 +89,11 @@ class RecordFile {
   int Rewrite(const Dos& dos, std::string_view dos_path, std::size_t record_size);
   // Reads the next record in full: kReadPastEnd when the file has no whole record left.
   int Read(std::span<std::uint8_t> record);
+  // The whole records the file holds, from its start.
+  std::size_t WholeRecords() const;
+  // Reads the next records into `records` (a whole number of them) in one step; `read`
+  // says how many arrived whole: kReadPastEnd when fewer than asked.
+  int ReadRecords(std::span<std::uint8_t> records, std::size_t& read);
   int Write(std::span<const std::uint8_t> record);
   void Close();
   bool is_open() const { return file_ != nullptr; }

@@ -90,18 +90,23 @@ TEST(HostSignalsDeathTest, FatalSignalRunsTheEmergencyHookThenEnds) {
       testing::KilledBySignal(SIGUSR1), "emergency 1");
 }
 
-bool DefaultAction(int sig) {
+void (*HandlerOf(int sig))(int) {
   struct sigaction now {};
   sigaction(sig, nullptr, &now);
-  return now.sa_handler == SIG_DFL;
+  return now.sa_handler;
+}
+
+bool DefaultAction(int sig) {
+  return HandlerOf(sig) == SIG_DFL;
 }
 
 // With nothing to put right the fatal signals keep their own action; a duty that comes
 // later gives them the hook, and the end puts back what was there.
 TEST(HostSignalsDeathTest, FatalSignalsGetTheHookOnlyOnceThereIsOne) {
+  void (*segv)(int) = HandlerOf(SIGSEGV);  // a sanitizer's own, or the default
   signals::Install(nullptr);
   EXPECT_TRUE(DefaultAction(SIGUSR1));
-  EXPECT_TRUE(DefaultAction(SIGSEGV));
+  EXPECT_EQ(HandlerOf(SIGSEGV), segv);
   EXPECT_EXIT(
       {
         signals::WatchFatal([] { fprintf(stderr, "emergency later\n"); });
