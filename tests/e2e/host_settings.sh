@@ -83,7 +83,7 @@ done
 # A program that never asks for the sound device never maps the sound library.
 [ -r "/proc/$child/maps" ] || fail "no maps for $child"
 ! grep -q libasound "/proc/$child/maps" || fail "DOORKIT_SOUND=none mapped the sound library"
-kill -TERM $pid
+kill -TERM "$child"  # timeout passes a signal on to its whole group: a second one could meet the ended program
 rc=0
 wait $pid || rc=$?
 [ "$rc" = 2 ] || fail "SIGTERM run ended with $rc"
