@@ -190,7 +190,11 @@ int RecordFile::ReadRecords(std::span<std::uint8_t> records, std::size_t& read) 
   if (!file_) return kFileNotOpen;
   SwitchDirection(false);
   const std::size_t wanted = records.size() / record_size_;
-  read = std::fread(records.data(), record_size_, wanted, file_);
+  // Through a buffer of its own, so a record that arrives only in part (the file cut short
+  // meanwhile, a failed read) leaves its place in `records` as it was.
+  std::vector<std::uint8_t> buf(wanted * record_size_);
+  read = std::fread(buf.data(), record_size_, wanted, file_);
+  std::copy_n(buf.begin(), read * record_size_, records.begin());
   return read == wanted ? kOk : kReadPastEnd;
 }
 

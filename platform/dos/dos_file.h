@@ -92,7 +92,8 @@ class RecordFile {
   // The whole records the file holds, from its start.
   std::size_t WholeRecords() const;
   // Reads the next records into `records` (a whole number of them) in one step; `read`
-  // says how many arrived whole: kReadPastEnd when fewer than asked.
+  // says how many arrived whole: kReadPastEnd when fewer than asked. The records after
+  // those are left as they were.
   int ReadRecords(std::span<std::uint8_t> records, std::size_t& read);
   int Write(std::span<const std::uint8_t> record);
   void Close();

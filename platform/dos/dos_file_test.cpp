@@ -56,6 +56,21 @@ TEST_F(DosFile, RecordFileReadsWholeRecordsAndAShortOneIsPastEnd) {
   EXPECT_EQ(f.Write(rec), kFileNotOpen);
 }
 
+// Records read together: those the file holds whole arrive, and the place of one it holds
+// only in part keeps what it held.
+TEST_F(DosFile, RecordsReadTogetherLeaveAPartOfOneUnwritten) {
+  tmp.Write("bbs/NODE.1", "abcdefg");
+  RecordFile f;
+  ASSERT_EQ(f.Open(dos, "C:\\node.1", 3), kOk);
+  EXPECT_EQ(f.WholeRecords(), 2u);
+  std::string records = "xxxyyyzzz";
+  std::size_t read = 0;
+  EXPECT_EQ(f.ReadRecords({reinterpret_cast<std::uint8_t*>(records.data()), 9}, read),
+            kReadPastEnd);
+  EXPECT_EQ(read, 2u);
+  EXPECT_EQ(records, "abcdefzzz");
+}
+
 TEST_F(DosFile, RecordFileOpenErrors) {
   tmp.MakeDir("bbs/SUB");
   struct Case {
