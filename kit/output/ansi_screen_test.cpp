@@ -363,6 +363,38 @@ TEST_F(AnsiScreen, OtherControlBytesAreDrawnAsGlyphs) {
   EXPECT_EQ(Row(1), "\x01\x1a\x7f");
 }
 
+// Draws `texts` whole on one door and character by character on another, from the same
+// start (the window from row `window_top`), and compares the screens, the cursors and the
+// emulators' states.
+void ExpectWholeDrawsAsByCharacter(const char* name, int window_top,
+                                   const std::vector<std::string>& texts) {
+  testing::TestDoor whole, by_char;
+  for (testing::TestDoor* d : {&whole, &by_char}) {
+    d->run.state().ScreenRows = 25;
+    d->run.info.SetU8(DoorInfo::kPageLength, 24);
+    d->machine.console.ResetTextMode();
+    d->machine.console.Window(1, window_top, 80, 25);
+    AnsiReset(d->run);
+  }
+  for (const std::string& t : texts) {
+    AnsiPutText(whole.run, t);
+    for (char ch : t) AnsiPutChar(by_char.run, static_cast<std::uint8_t>(ch));
+  }
+  const pc::TextVideo& a = whole.machine.video;
+  const pc::TextVideo& b = by_char.machine.video;
+  EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << name;
+  EXPECT_EQ(a.cursor_col(), b.cursor_col()) << name;
+  EXPECT_EQ(a.cursor_row(), b.cursor_row()) << name;
+  EXPECT_EQ(whole.machine.console.text_attr(), by_char.machine.console.text_attr()) << name;
+  const AnsiState& x = whole.run.ansi;
+  const AnsiState& y = by_char.run.ansi;
+  EXPECT_EQ(x.pendingSequence, y.pendingSequence) << name;
+  EXPECT_EQ(std::tie(x.foreground, x.background, x.bold, x.blink, x.reverse, x.changed),
+            std::tie(y.foreground, y.background, y.bold, y.blink, y.reverse, y.changed))
+      << name;
+  EXPECT_EQ(std::tie(x.saved_row, x.saved_column), std::tie(y.saved_row, y.saved_column)) << name;
+}
+
 // Text handed over whole draws what its characters one by one draw: runs of plain text
 // between sequences, control characters, a sequence cut between two texts, wraps and
 // scrolls, in the full screen and in the window below the bar.
@@ -383,29 +415,7 @@ TEST(AnsiText, DrawsAsCharacterByCharacter) {
         std::string(24, '\n') + std::string(100, 'q')}},
       {"line end on a background", 1, {Esc("[44m") + "blue\r"}},
   };
-  for (const Case& c : cases) {
-    testing::TestDoor whole, by_char;
-    for (testing::TestDoor* d : {&whole, &by_char}) {
-      d->run.state().ScreenRows = 25;
-      d->run.info.SetU8(DoorInfo::kPageLength, 24);
-      d->machine.console.ResetTextMode();
-      d->machine.console.Window(1, c.window_top, 80, 25);
-      AnsiReset(d->run);
-    }
-    for (const std::string& t : c.texts) {
-      AnsiPutText(whole.run, t);
-      for (char ch : t) AnsiPutChar(by_char.run, static_cast<std::uint8_t>(ch));
-    }
-    const pc::TextVideo& a = whole.machine.video;
-    const pc::TextVideo& b = by_char.machine.video;
-    EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << c.name;
-    EXPECT_EQ(a.cursor_col(), b.cursor_col()) << c.name;
-    EXPECT_EQ(a.cursor_row(), b.cursor_row()) << c.name;
-    EXPECT_EQ(whole.machine.console.text_attr(), by_char.machine.console.text_attr()) << c.name;
-    EXPECT_EQ(whole.run.ansi.pendingSequence, by_char.run.ansi.pendingSequence) << c.name;
-    EXPECT_EQ(whole.run.ansi.foreground, by_char.run.ansi.foreground) << c.name;
-    EXPECT_EQ(whole.run.ansi.background, by_char.run.ansi.background) << c.name;
-  }
+  for (const Case& c : cases) ExpectWholeDrawsAsByCharacter(c.name, c.window_top, c.texts);
 }
 
 // A whole sequence in a text is run in one step: what the screen, the cursor and the
@@ -426,31 +436,7 @@ TEST(AnsiText, WholeSequencesDrawAsCharacterByCharacter) {
       {"no command at the end",
        Esc("[12x") + Esc("[[") + Esc("[1;2") + Esc("") + "v" + Esc("[3") + "é" + Esc("[")},
   };
-  for (const Case& c : cases) {
-    testing::TestDoor whole, by_char;
-    for (testing::TestDoor* d : {&whole, &by_char}) {
-      d->run.state().ScreenRows = 25;
-      d->run.info.SetU8(DoorInfo::kPageLength, 24);
-      d->machine.console.ResetTextMode();
-      AnsiReset(d->run);
-    }
-    AnsiPutText(whole.run, c.text);
-    for (char ch : c.text) AnsiPutChar(by_char.run, static_cast<std::uint8_t>(ch));
-    const pc::TextVideo& a = whole.machine.video;
-    const pc::TextVideo& b = by_char.machine.video;
-    EXPECT_TRUE(std::equal(a.memory().begin(), a.memory().end(), b.memory().begin())) << c.name;
-    EXPECT_EQ(a.cursor_col(), b.cursor_col()) << c.name;
-    EXPECT_EQ(a.cursor_row(), b.cursor_row()) << c.name;
-    EXPECT_EQ(whole.machine.console.text_attr(), by_char.machine.console.text_attr()) << c.name;
-    const AnsiState& x = whole.run.ansi;
-    const AnsiState& y = by_char.run.ansi;
-    EXPECT_EQ(x.pendingSequence, y.pendingSequence) << c.name;
-    EXPECT_EQ(std::tie(x.foreground, x.background, x.bold, x.blink, x.reverse, x.changed),
-              std::tie(y.foreground, y.background, y.bold, y.blink, y.reverse, y.changed))
-        << c.name;
-    EXPECT_EQ(std::tie(x.saved_row, x.saved_column), std::tie(y.saved_row, y.saved_column))
-        << c.name;
-  }
+  for (const Case& c : cases) ExpectWholeDrawsAsByCharacter(c.name, 1, {c.text});
 }
 
 // The colour command reads its parameters as they are taken off one by one: empty fields
