@@ -39,6 +39,23 @@ TEST(FdLine, BytesGoBothWaysUnchanged) {
   EXPECT_TRUE(line.ClearToSend());
 }
 
+// The door's input on a line that signals: a socket pair, or a pipe (the socket still
+// there for the door's output). `feed` writes what the door reads on `in`.
+struct Feed {
+  explicit Feed(bool pipe_pair) {
+    if (pipe_pair && ::pipe(pipe) != 0) pipe[0] = pipe[1] = -1;
+    in = pipe_pair ? pipe[0] : socket.door();
+    feed = pipe_pair ? pipe[1] : socket.far();
+  }
+  ~Feed() {
+    for (int fd : pipe)
+      if (fd >= 0) close(fd);
+  }
+  SocketPair socket;
+  int pipe[2] = {-1, -1};
+  int in = -1, feed = -1;
+};
+
 // Waits until the host has signalled input since `before`, at most two seconds.
 bool SignalledSince(unsigned before) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -52,11 +69,9 @@ bool SignalledSince(unsigned before) {
 // there is something, and then at once.
 TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
   for (bool pipe_pair : {false, true}) {
-    SocketPair s;
-    int p[2] = {-1, -1};
-    ASSERT_EQ(pipe(p), 0);
-    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
-    FdLine line(in, pipe_pair ? p[1] : s.door(), FdLine::Ownership::kBorrowed);
+    Feed f(pipe_pair);
+    const int in = f.in, feed = f.feed;
+    FdLine line(in, pipe_pair ? f.pipe[1] : f.socket.door(), FdLine::Ownership::kBorrowed);
     line.Pump();  // the first pump looks once: nothing
     std::uint64_t settled = line.reads();
     for (int i = 0; i < 10000; ++i) line.Pump();
@@ -67,8 +82,6 @@ TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
     line.Pump();
     EXPECT_TRUE(line.ByteWaiting()) << pipe_pair;
     EXPECT_EQ(line.TakeByte(), 'k');
-    close(p[0]);
-    close(p[1]);
   }
 }
 
@@ -77,11 +90,9 @@ TEST(FdLine, ReadsOnlyWhenTheHostSignalsInput) {
 // sends the echo. With no flush it still comes within a few entries (a hang-up is seen).
 TEST(FdLine, AShortReadAsksAgainOnlyAfterTheEchoIsOut) {
   for (bool pipe_pair : {false, true}) {
-    SocketPair s;
-    int p[2] = {-1, -1};
-    ASSERT_EQ(pipe(p), 0);
-    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
-    FdLine line(in, s.door(), FdLine::Ownership::kBorrowed);
+    Feed f(pipe_pair);
+    const int in = f.in, feed = f.feed;
+    FdLine line(in, f.socket.door(), FdLine::Ownership::kBorrowed);
     line.Pump();
     WriteAll(feed, "k");
     ASSERT_TRUE(PumpUntil(line, [&] { return line.ByteWaiting(); }));
@@ -91,7 +102,7 @@ TEST(FdLine, AShortReadAsksAgainOnlyAfterTheEchoIsOut) {
     for (int i = 0; i < 8; ++i) line.Pump();
     EXPECT_EQ(line.reads(), after_key) << pipe_pair;
     line.Flush();
-    EXPECT_EQ(ReadFor(s.far(), 1), "k");
+    EXPECT_EQ(ReadFor(f.socket.far(), 1), "k");
     line.Pump();
     EXPECT_EQ(line.reads(), after_key + 1) << pipe_pair;
     WriteAll(feed, "j");
@@ -100,8 +111,6 @@ TEST(FdLine, AShortReadAsksAgainOnlyAfterTheEchoIsOut) {
     EXPECT_EQ(line.TakeByte(), 'j');
     for (int i = 0; i < FdLine::kPumpsPerDrainCheck; ++i) line.Pump();
     EXPECT_EQ(line.reads(), after_key + 1) << pipe_pair;
-    close(p[0]);
-    close(p[1]);
   }
 }
 
@@ -193,11 +202,9 @@ TEST(FdLine, AQuietLineReadsByTheClockWhileTheDoorIsBusy) {
 // after it, and the next byte signals again.
 TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
   for (bool pipe_pair : {false, true}) {
-    SocketPair s;
-    int p[2] = {-1, -1};
-    ASSERT_EQ(pipe(p), 0);
-    int in = pipe_pair ? p[0] : s.door(), feed = pipe_pair ? p[1] : s.far();
-    FdLine line(in, s.door(), FdLine::Ownership::kBorrowed);
+    Feed f(pipe_pair);
+    const int in = f.in, feed = f.feed;
+    FdLine line(in, f.socket.door(), FdLine::Ownership::kBorrowed);
     line.Pump();
     EXPECT_FALSE(line.PumpDue());
     line.WatchBegins();
@@ -212,7 +219,7 @@ TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
     WriteAll(feed, "m");
     line.Transmit('k');
     line.Flush();
-    EXPECT_EQ(ReadFor(s.far(), 1), "k");
+    EXPECT_EQ(ReadFor(f.socket.far(), 1), "k");
     Enter(line);
     ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
     EXPECT_EQ(line.TakeByte(), 'm');
@@ -223,8 +230,6 @@ TEST(FdLine, AByteThatCameWhileTheWaitWatchedIsReadAndTheSignalsAreBack) {
     Enter(line);
     ASSERT_TRUE(line.ByteWaiting()) << pipe_pair;
     EXPECT_EQ(line.TakeByte(), 'j');
-    close(p[0]);
-    close(p[1]);
   }
 }
 
