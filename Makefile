@@ -72,8 +72,11 @@ clean:
 # write to files in build-asan/sanitizer-logs, which must stay empty.
 .PHONY: test-sanitizers
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-logs
+# A sanitized door runs two to three times slower: the fault rows' bound on the time from a
+# fault to the door's end gets a second more (the normal build keeps 2 s).
 SANITIZER_ENV = ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1:strict_string_checks=1 \
-  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1:halt_on_error=1
+  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1:halt_on_error=1 \
+  FAULT_BOUND_S=3
 test-sanitizers: deps
 	@[ -f build-asan/build.ninja ] || cmake --preset asan
 	cmake --build build-asan
