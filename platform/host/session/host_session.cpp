@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +13,7 @@
 
 #include "platform/dos/drive_map.h"
 #include "platform/dos/program_exit.h"
-#include "platform/host/console/console_path.h"
-#include "platform/host/console/console_probe.h"
-#include "platform/host/console/console_server.h"
+#include "platform/host/console/node_console.h"
 #include "platform/host/machine/clock_host.h"
 #include "platform/host/machine/file_open.h"
 #include "platform/host/machine/file_sync.h"
@@ -29,25 +26,15 @@
 #include "platform/host/session/host_settings.h"
 #include "platform/host/session/host_signals.h"
 #include "platform/host/sound/sound_alsa.h"
-#include "platform/host/sound/sound_bell.h"
-#include "platform/host/sound/sound_log.h"
-#include "platform/host/sound/sound_tee.h"
-#include "platform/host/sound/sound_wav.h"
-#include "platform/host/terminal/key_sources.h"
-#include "platform/host/terminal/local_keys_file.h"
-#include "platform/host/terminal/local_tty.h"
-#include "platform/host/terminal/screen_dump.h"
+#include "platform/host/sound/speaker_sinks.h"
+#include "platform/host/terminal/sysop_terminal.h"
 
 extern char** environ;
 
 namespace host {
 namespace {
 
-constexpr const char* kTtyPath = "/dev/tty";
-constexpr double kKeysFileLookMs = 50;
-// A terminal whose mode another program changed under the door gives no readiness event:
-// a waiting door looks at it once a second.
-constexpr double kTerminalModeLookMs = 1000;
+constexpr const char* kTtyPath = SysopTerminal::kTtyPath;
 
 // The name the program was started by, for its lines on standard error.
 std::string program_name = ProgramName(nullptr);
@@ -120,17 +107,12 @@ class Session {
 
   HostSettings settings_;
   std::unique_ptr<LineSetup> lines_;
-  std::unique_ptr<TtyTerminal> tty_device_;  // opened, not yet chosen
-  std::unique_ptr<LocalTty> tty_;
-  std::unique_ptr<LocalKeysFile> keys_;
-  std::unique_ptr<pc::SoundSink> sound_;
-  std::unique_ptr<ConsoleServer> console_;
-  std::unique_ptr<pc::SoundSink> console_bell_;
-  std::unique_ptr<SoundTee> sound_tee_;
-  KeySources local_keys_;  // the tty or key file, and the console's viewers
+  SysopTerminal terminal_{machine.video, ProcessMonotonicMs};
+  SpeakerSinks sound_{ProcessMonotonicMs};
+  NodeConsole console_{machine.video, ProcessMonotonicMs};
+  ScreenDumpOnce dump_;
   PollWaiter waiter_;
   bool wired_ = false;
-  std::atomic<bool> dump_written_{false};
   bool finished_ = false;
   std::vector<std::string> held_reports_;  // for standard error once the terminal is back
   DeferredSync board_files_;               // NODE.n and the like, synced at the end
@@ -205,10 +187,11 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   SetUpScreen();
   // A fatal signal has something to put right only where there is a terminal, a console
   // or a dump (a console opened later asks for it then).
-  const bool emergency_duty = tty_ || console_ || settings_.screen_dump;
+  const bool emergency_duty = terminal_.tty() || console_.server() || dump_.wanted();
   signals::Install(emergency_duty ? EmergencyEnd : nullptr, SuspendTerminal);
   Wire();
-  if (tty_ && !tty_->Start()) Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
+  if (terminal_.tty() && !terminal_.tty()->Start())
+    Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
   active = this;
   GuardProcessExits();
 }
@@ -218,6 +201,7 @@ void Session::ReadSettings(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
   dos.env = ReadEnvironment();
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
+  dump_.SetPath(settings_.screen_dump);
   if (auto it = dos.env.find("DOORKIT_DRIVES"); it != dos.env.end()) {
     std::string error = dos::ParseDriveMap(it->second, dos.drives);
     if (!error.empty()) Fail("DOORKIT_DRIVES: " + error);
@@ -228,15 +212,13 @@ void Session::OpenLocal() {
   std::string error;
   switch (settings_.local.kind) {
     case LocalSetting::Kind::kDefault:
-      tty_device_ = TtyTerminal::Open(kTtyPath, error);
+      terminal_.OpenTty(error);
       break;
     case LocalSetting::Kind::kTty:
-      tty_device_ = TtyTerminal::Open(kTtyPath, error);
-      if (!tty_device_) Fail("DOORKIT_LOCAL: " + error);
+      if (!terminal_.OpenTty(error)) Fail("DOORKIT_LOCAL: " + error);
       break;
     case LocalSetting::Kind::kKeys:
-      keys_ = LocalKeysFile::Open(settings_.local.path, error);
-      if (!keys_) Fail("DOORKIT_LOCAL: " + error);
+      if (!terminal_.OpenKeys(settings_.local.path, error)) Fail("DOORKIT_LOCAL: " + error);
       break;
     case LocalSetting::Kind::kNone:
       break;
@@ -247,18 +229,12 @@ void Session::OpenSoundFile() {
   std::string error;
   const std::string& path = settings_.sound.path;
   auto report = [this](const std::string& line) { ReportSoundFile(line); };
-  if (settings_.sound.kind == SoundSetting::Kind::kWav) {
-    auto wav = SoundWav::Open(path, ProcessMonotonicMs, error);
-    if (wav) wav->SetFailureReport(report);
-    sound_ = std::move(wav);
-  } else if (settings_.sound.kind == SoundSetting::Kind::kLog) {
-    auto log = SoundLog::Open(path, ProcessMonotonicMs, error);
-    if (log) log->SetFailureReport(report);
-    sound_ = std::move(log);
-  } else {
-    return;
-  }
-  if (!sound_) Fail("DOORKIT_SOUND: " + error);
+  bool opened = true;
+  if (settings_.sound.kind == SoundSetting::Kind::kWav)
+    opened = sound_.OpenWav(path, report, error);
+  else if (settings_.sound.kind == SoundSetting::Kind::kLog)
+    opened = sound_.OpenLog(path, report, error);
+  if (!opened) Fail("DOORKIT_SOUND: " + error);
 }
 
 // The node number for %n is the door's first argument; a door started from a drop file
@@ -275,23 +251,15 @@ void Session::OpenConsole() {
   }
 }
 
-// A socket another running door answers on is that door's: this run goes on without a
-// console (the caller loses nothing) and says so. So does a path the door cannot have (a
-// directory others may write, another user's file or socket): whoever holds it never
-// costs the caller the call. Only a pattern that is malformed is the setting's fault.
+// A console that does not open costs the caller nothing (NodeConsole::Open): the run
+// goes on without one and says so.
 void Session::StartConsole(int node) {
-  if (console_) return;
-  std::string error;
-  std::optional<std::string> path = ExpandConsolePath(*settings_.console, node, error);
-  if (!path) Fail("DOORKIT_CONSOLE: " + error);
-  if (ConsoleSocketAnswers(*path)) {
-    ReportLine("DOORKIT_CONSOLE: " + *path +
-               " is in use by another running door; this run has no console");
-    return;
-  }
-  console_ = ConsoleServer::Open(*path, machine.video, ProcessMonotonicMs, error);
-  if (!console_) {
-    ReportLine("DOORKIT_CONSOLE: " + error + "; this run has no console");
+  if (console_.server()) return;
+  bool fatal = false;
+  const std::string line = console_.Open(*settings_.console, node, fatal);
+  if (fatal) Fail(line);
+  if (!line.empty()) {
+    ReportLine(line);
     return;
   }
   if (wired_) {
@@ -303,7 +271,7 @@ void Session::StartConsole(int node) {
 // While the local screen is drawn on the terminal that standard error also reaches, a
 // line there would tear the sysop's screen: it waits until the terminal is restored.
 void Session::ReportSoundFile(const std::string& line) {
-  if (tty_ && !finished_ && isatty(STDERR_FILENO)) {
+  if (terminal_.tty() && !finished_ && isatty(STDERR_FILENO)) {
     held_reports_.push_back(line);
     return;
   }
@@ -312,34 +280,29 @@ void Session::ReportSoundFile(const std::string& line) {
 
 // The terminal is the sysop's only when it is not the caller's line.
 void Session::ChooseLocal() {
-  if (tty_device_ && lines_ && lines_->UsesTerminal(tty_device_->DeviceName(kTtyPath))) {
-    if (settings_.local.kind == LocalSetting::Kind::kTty)
-      Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " is the caller's line");
-    tty_device_.reset();
-  }
-  if (tty_device_)
-    tty_ = std::make_unique<LocalTty>(std::move(tty_device_), machine.video, ProcessMonotonicMs);
+  const std::optional<std::string> device = terminal_.TtyDevice();
+  const bool callers_line = device && lines_ && lines_->UsesTerminal(*device);
+  if (callers_line && settings_.local.kind == LocalSetting::Kind::kTty)
+    Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " is the caller's line");
+  terminal_.ChooseTty(callers_line);
 }
 
 void Session::ChooseSound() {
-  auto bell = [this]() -> std::unique_ptr<pc::SoundSink> {
-    if (!tty_) return nullptr;  // a bell needs the sysop's terminal
-    LocalTty* tty = tty_.get();
-    return std::make_unique<SoundBell>([tty] { tty->Bell(); }, ProcessMonotonicMs);
+  auto bell = [this] {
+    LocalTty* tty = terminal_.tty();
+    if (tty) sound_.UseBell([tty] { tty->Bell(); });  // a bell needs the sysop's terminal
   };
   switch (settings_.sound.kind) {
     case SoundSetting::Kind::kAuto:
-      sound_ = OpenAlsaSound();
-      if (!sound_) sound_ = bell();
+      if (!sound_.OpenAlsa()) bell();
       break;
     case SoundSetting::Kind::kAlsa:
-      sound_ = OpenAlsaSound();
-      if (!sound_)
+      if (!sound_.OpenAlsa())
         Fail(AlsaAvailable() ? "DOORKIT_SOUND: alsa: no sound device opens"
                              : "DOORKIT_SOUND: alsa: this build has no ALSA support");
       break;
     case SoundSetting::Kind::kBell:
-      sound_ = bell();
+      bell();
       break;
     default:
       break;  // none, or the wav or log file already open
@@ -348,15 +311,14 @@ void Session::ChooseSound() {
 
 void Session::SetUpScreen() {
   int rows = settings_.rows;
-  if (rows == 0) rows = tty_ && tty_->rows() >= 50 ? 50 : 25;
+  if (rows == 0) rows = terminal_.DefaultRows();
   machine.video.Reset(rows, false);
   machine.console.Window(1, 1, pc::TextVideo::kColumns, rows);
 }
 
 void Session::Wire() {
-  if (tty_) local_keys_.Add(tty_.get());
-  if (keys_) local_keys_.Add(keys_.get());
-  machine.keyboard.AttachSource(&local_keys_);
+  terminal_.AddKeySources();
+  machine.keyboard.AttachSource(&terminal_.keys());
   WireSound();
   machine.SetCallerGoneProbe(signals::CallerGone);
   machine.SetFreeMemoryProbe(HostFreeMemoryKb);
@@ -370,7 +332,8 @@ void Session::Wire() {
   };
   // The console may open later (a node known from the drop file): asked at each page.
   dos.page_moment = [this](bool paging, std::string_view reason) {
-    if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
+    if (ConsoleServer* console = console_.server())
+      console->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
   };
   if (!settings_.page_command.empty())
     dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
@@ -379,21 +342,16 @@ void Session::Wire() {
       StartPageCommandOrSay(path, node, caller, reason);
     };
   wired_ = true;
-  if (console_) WireConsole();
+  if (console_.server()) WireConsole();
 }
 
 // Tones and the door's BEL reach the tty as DOORKIT_SOUND says, and every console viewer.
 void Session::WireSound() {
-  pc::SoundSink* sink = sound_.get();
-  if (console_) {
-    ConsoleServer* console = console_.get();
-    console_bell_ = std::make_unique<SoundBell>([console] { console->Bell(); });
-    sound_tee_ = std::make_unique<SoundTee>(sound_.get(), console_bell_.get());
-    sink = sound_tee_.get();
-  }
-  machine.speaker.AttachSink(sink);
-  LocalTty* tty = tty_ && settings_.sound.kind != SoundSetting::Kind::kNone ? tty_.get() : nullptr;
-  ConsoleServer* console = console_.get();
+  ConsoleServer* console = console_.server();
+  std::function<void()> console_bell;
+  if (console) console_bell = [console] { console->Bell(); };
+  machine.speaker.AttachSink(sound_.Sink(std::move(console_bell)));
+  LocalTty* tty = settings_.sound.kind != SoundSetting::Kind::kNone ? terminal_.tty() : nullptr;
   if (tty || console)
     machine.console.SetBell([tty, console] {
       if (tty) tty->Bell();
@@ -402,23 +360,7 @@ void Session::WireSound() {
 }
 
 void Session::WireWaits() {
-  if (tty_) {
-    LocalTty* tty = tty_.get();
-    waiter_.AddInput(
-        {tty->fd(), [tty] { tty->Drain(); },
-         [tty] {
-           return std::optional<double>(
-               std::min(tty->TimeoutLeftMs().value_or(kTerminalModeLookMs), kTerminalModeLookMs));
-         }});
-  }
-  if (keys_ && keys_->poll_fd() >= 0) {
-    LocalKeysFile* keys = keys_.get();
-    waiter_.AddInput({keys->poll_fd(), [keys] { keys->Drain(); }, nullptr},
-                     [keys] { keys->NoteQuiet(); });
-  } else if (keys_) {
-    // A file has no readiness event for what is appended later: it is looked at as before.
-    waiter_.AddInput({-1, nullptr, [] { return std::optional<double>(kKeysFileLookMs); }});
-  }
+  terminal_.AddWaits(waiter_);
   waiter_.AddInput({signals::WakeFd(), signals::DrainWake, nullptr});
   if (lines_) {
     LineSetup* lines = lines_.get();
@@ -434,21 +376,16 @@ void Session::WireWaits() {
 
 // The console's keys, tones and sockets, whenever it opens.
 void Session::WireConsole() {
-  ConsoleServer* console = console_.get();
-  local_keys_.Add(console);
+  terminal_.keys().Add(console_.server());
   WireSound();
-  waiter_.AddInput({console->poll_fd(), [console] { console->Service(); },
-                    [console] { return console->TimeoutLeftMs(); }});
+  console_.AddWaits(waiter_);
 }
 
 // Before every wait: a terminal whose mode changed under the door (a stop and `fg`, a
 // program run beside it) is taken back and drawn whole, then the changes are drawn.
 void Session::RefreshNow() {
-  if (console_) console_->Refresh(true);
-  if (!tty_) return;
-  if (signals::TakeResized()) tty_->Resized();
-  tty_->Reclaim();
-  tty_->Refresh(true);
+  if (ConsoleServer* console = console_.server()) console->Refresh(true);
+  terminal_.Refresh(signals::TakeResized);
 }
 
 // The caller's output has gone by now: the board files the door wrote since its last wait
@@ -459,21 +396,19 @@ void Session::BeforeWait() {
 }
 
 void Session::WriteDump(bool report) {
-  if (!settings_.screen_dump || dump_written_.exchange(true)) return;
-  const char* path = settings_.screen_dump->c_str();
-  if (!WriteScreenDump(path, machine.video, machine.keyboard.flags()) && report)
-    ReportLine(std::string("DOORKIT_SCREEN_DUMP: ") + path + " cannot be written");
+  if (!dump_.Write(machine.video, machine.keyboard.flags()) && report)
+    ReportLine(std::string("DOORKIT_SCREEN_DUMP: ") + dump_.path() + " cannot be written");
 }
 
 void Session::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (tty_) tty_->Finish();
-  if (console_) console_->Finish();
+  terminal_.Finish();
+  console_.Finish();
   for (const std::string& line : held_reports_) WriteStderrLine(line);
   WriteDump(true);
   machine.speaker.AttachSink(nullptr);
-  sound_.reset();  // a WAV file gets its final header
+  sound_.Close();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
   machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
   board_files_.SyncAll();
@@ -484,13 +419,13 @@ void Session::Finish() {
 }
 
 void Session::Emergency() {
-  if (tty_) tty_->EmergencyRestore();
-  if (console_) console_->RemoveSocket();
+  terminal_.EmergencyRestore();
+  console_.RemoveSocket();
   WriteDump(false);
 }
 
 void Session::Suspend() {
-  if (tty_) tty_->Suspend();
+  terminal_.Suspend();
 }
 
 }  // namespace
