@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <new>
 #include <span>
 #include <string>
@@ -23,6 +21,7 @@
 #include "platform/host/process/program_name.h"
 #include "platform/host/process/standard_descriptors.h"
 #include "platform/host/process/stderr_line.h"
+#include "platform/host/session/exit_guard.h"
 #include "platform/host/session/host_settings.h"
 #include "platform/host/session/host_signals.h"
 #include "platform/host/sound/sound_alsa.h"
@@ -71,7 +70,7 @@ void StartPageCommandOrSay(const std::string& path, std::uint8_t node, std::stri
   if (!why.empty()) ReportLine("DOORKIT_PAGE_COMMAND: " + why);
 }
 
-class Session {
+class Session final : public exits::Duties {
  public:
   Session(int argc, char** argv, const LineSetUp& set_up_lines);
   ~Session() { Finish(); }
@@ -79,9 +78,9 @@ class Session {
   void Finish();
   // What a fatal signal or std::terminate still does: the terminal put back and the
   // dump written, with no allocation.
-  void Emergency();
+  void Emergency() override;
   // A stop: the terminal put back for the shell, with no allocation.
-  void Suspend();
+  void Suspend() override;
 
   dos::Dos dos;
   HostClock clock;
@@ -118,57 +117,6 @@ class Session {
   DeferredSync board_files_;               // NODE.n and the like, synced at the end
 };
 
-Session* active = nullptr;
-std::terminate_handler previous_terminate = nullptr;
-// Out of memory: a run-time error of its own.
-constexpr int kOutOfMemoryExit = 203;
-constexpr const char* kOutOfMemoryLine = "Runtime error 203: Heap overflow error";
-
-void EmergencyEnd() {
-  if (Session* s = active) s->Emergency();
-}
-
-void SuspendTerminal() {
-  if (Session* s = active) s->Suspend();
-}
-
-// Whether the exception that ends the program is std::bad_alloc.
-bool OutOfMemory() {
-  std::exception_ptr e = std::current_exception();
-  if (!e) return false;
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
-// Out of memory where no handler could take it (a destructor, another thread) is still
-// one line and an exit code of the table, with no allocation on the way.
-void OnTerminate() {
-  EmergencyEnd();
-  if (OutOfMemory()) {
-    const std::string_view name = program_name;
-    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name.data(), name.size());
-    n = write(STDERR_FILENO, ": ", 2);
-    n = write(STDERR_FILENO, kOutOfMemoryLine, std::strlen(kOutOfMemoryLine));
-    n = write(STDERR_FILENO, "\n", 1);
-    _exit(kOutOfMemoryExit);
-  }
-  if (previous_terminate) previous_terminate();
-  std::abort();
-}
-
-void GuardProcessExits() {
-  static bool guarded = false;
-  if (guarded) return;
-  guarded = true;
-  previous_terminate = std::set_terminate(OnTerminate);
-  std::atexit(EmergencyEnd);  // an exit() from anywhere still puts the terminal back
-}
-
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   KeepStandardDescriptorsOpen();
   NoteInheritedDescriptors();
@@ -188,12 +136,12 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
   // A fatal signal has something to put right only where there is a terminal, a console
   // or a dump (a console opened later asks for it then).
   const bool emergency_duty = terminal_.tty() || console_.server() || dump_.wanted();
-  signals::Install(emergency_duty ? EmergencyEnd : nullptr, SuspendTerminal);
+  signals::Install(emergency_duty ? exits::Emergency : nullptr, exits::Suspend);
   Wire();
   if (terminal_.tty() && !terminal_.tty()->Start())
     Fail(std::string("DOORKIT_LOCAL: ") + kTtyPath + " refuses raw mode");
-  active = this;
-  GuardProcessExits();
+  exits::SetActive(this);
+  exits::Guard(&program_name);
 }
 
 void Session::ReadSettings(int argc, char** argv) {
@@ -264,7 +212,7 @@ void Session::StartConsole(int node) {
   }
   if (wired_) {
     WireConsole();
-    signals::WatchFatal(EmergencyEnd);
+    signals::WatchFatal(exits::Emergency);
   }
 }
 
@@ -412,8 +360,8 @@ void Session::Finish() {
   machine.AttachWaiter(nullptr);
   machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
   board_files_.SyncAll();
-  if (active == this) {
-    active = nullptr;
+  if (exits::IsActive(this)) {
+    exits::SetActive(nullptr);
     signals::Uninstall();
   }
 }
@@ -459,8 +407,8 @@ int HostSession::Run(const std::function<void()>& body) {
   } catch (const std::bad_alloc&) {
     // Out of memory ends the door as its run-time errors do; what the run held is free
     // again by now, so the line and the end can be had.
-    code = kOutOfMemoryExit;
-    report = kOutOfMemoryLine;
+    code = exits::kOutOfMemoryExit;
+    report = exits::kOutOfMemoryLine;
   } catch (...) {
     impl_->session.Finish();
     throw;
