@@ -28,7 +28,7 @@ struct HeldDoor : SerialDoor {
   explicit HeldDoor(std::uint8_t kind) : SerialDoor(kind, 38400) {
     testing::GiveTime(run, 3600);
     machine.keyboard.AttachSource(&keys);
-    machine.SetCallerGoneProbe([this] { return gone; });
+    run.host.caller_gone = [this] { return gone; };
     line.SetClearToSend(false);
   }
   // Runs `what` at `at_ms` of the door's clock (once), from inside the hold.

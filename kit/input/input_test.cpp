@@ -204,7 +204,7 @@ TEST_F(LocalDoor, InputLineLimitAboveTheTextCapacityStopsAt255) {
 
 TEST_F(LocalDoor, CallerGoneEndsAWaitOnALocalNodeAsLostCarrier) {
   bool gone = false;
-  door.machine.SetCallerGoneProbe([&] { return gone; });
+  door.run.host.caller_gone = [&] { return gone; };
   waiter.on_wait = [&] {
     if (waiter.waits == 3) gone = true;
   };

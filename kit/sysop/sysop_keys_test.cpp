@@ -586,7 +586,7 @@ TEST(LocalFileViewPrompt, KeepsTheWatchWhileTheSysopTypes) {
   for (const Case& c : cases) {
     KeyDoor d;
     bool gone = false;
-    d.door.machine.SetCallerGoneProbe([&] { return gone; });
+    d.door.run.host.caller_gone = [&] { return gone; };
     d.waiter.on_wait = [&] {
       if (d.waiter.waits == 3) c.fault(d, gone);
       if (d.waiter.waits == 100) d.keys.Type("\r");  // a prompt that never noticed ends here
@@ -621,7 +621,7 @@ TEST(WatchUsedTheLocalKey, TheReaderGoesOnWaitingWatched) {
     d.state().LastTickMinute.reset();
     d.keys.Type("\r");  // the more-prompt's answer
     bool gone = false;
-    d.door.machine.SetCallerGoneProbe([&] { return gone; });
+    d.door.run.host.caller_gone = [&] { return gone; };
     d.waiter.on_wait = [&] {
       if (d.waiter.waits == 3) gone = true;
       if (d.waiter.waits == 100) d.keys.Type("q");  // a blind read ends here instead
