@@ -1,7 +1,7 @@
 // DOS files on the Linux file system: DOS paths (drive letters mapped to host
 // directories, backslashes, names matched without regard to case), the directory search
 // behind FileExists, record files of a fixed record size, text files, DOS error numbers
-// and the run-time error exit.
+// and the run-time error's line.
 #pragma once
 
 #include <cstdint>
