@@ -12,6 +12,7 @@
 #include "kit/input/caller_charset.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
+#include "kit/output/screen_save.h"
 #include "kit/output/status_bar.h"
 #include "kit/run/builtin_board.h"
 #include "kit/run/door_hooks.h"
@@ -137,7 +138,7 @@ void SetStartValues(DoorRun& run) {
   state.ScreenRows = run.config.Lines25() ? 25 : 50;
   state.StatusPage = std::clamp<std::uint8_t>(run.config.StartPage(), 1, 9);
   state.SecondsAllowed = run.info.SecondsLeft();
-  run.SavedScreen.reset();
+  ReleaseSavedScreen(run);
 }
 
 void OpenCaptureOnStart(DoorRun& run) {
