@@ -150,7 +150,7 @@ void OpenComm(DoorRun& run) {
 
 bool CallerLost(DoorRun& run) {
   bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
-  return carrier_lost || run.machine.CallerGone();
+  return carrier_lost || run.host.CallerGone();
 }
 
 }  // namespace kit

@@ -19,6 +19,7 @@
 #include "kit/core/uart_driver_state.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "platform/offer/host_offer.h"
 #include "platform/pc/machine.h"
 
 namespace kit {
@@ -33,6 +34,8 @@ struct DoorRun {
 
   pc::Machine& machine;
   dos::Dos& dos;
+  // What the program around the door offers it (the host session fills it).
+  host::HostOffer host;
   BoardConfig config;
   DoorInfo info;
   std::uint8_t NodeNumber = 0;

@@ -9,6 +9,7 @@
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
 #include "kit/core/file_lookup.h"
+#include "kit/core/runtime_error.h"
 #include "kit/files/byte_reader.h"
 #include "kit/output/output.h"
 #include "platform/dos/dos_file.h"
@@ -128,7 +129,7 @@ void SwitchPagingOn(DoorRun& run) {
 bool DisplayFile(DoorRun& run, const text::Str& name) {
   text::Str path = ChooseFile(run, name, false);
   ByteReader file;
-  bool opened = file.Open(run.dos, path.view());
+  bool opened = file.Open(run, path.view());
   bool stop = false;
   bool first_line = true;
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
@@ -151,7 +152,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
     text::Str line;
     int error = file.ReadLine(line);
-    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    if (error != dos::kOk) RunTimeError(run, error, path.view());
     WatchCaller(run);
     PrintPlainLn(run, line);
     NoteStop(run, stop);

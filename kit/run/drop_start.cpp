@@ -72,7 +72,7 @@ void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   // The sysop's own setting for the port wins over the board's handle.
   if (!run.dos.GetEnv("DOORKIT_COM" + std::to_string(port)).empty()) return;
   const std::string error =
-      run.machine.serial.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
+      run.host.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
   if (!error.empty()) Refuse(run, path, drop.handle_line, error);
 }
 
