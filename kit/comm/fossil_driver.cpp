@@ -111,9 +111,8 @@ void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {
 }
 
 bool FossilCarrier(DoorRun& run, std::uint16_t port) {
-  std::uint16_t status = ResidentAnswers(run) ? run.machine.serial.fossil().StatusOf(port - 1)
-                                              : Call(run, port, kStatus).ax;
-  return (status & kCarrierDetect) != 0;
+  if (ResidentAnswers(run)) return run.machine.serial.fossil().CarrierOf(port - 1);
+  return (Call(run, port, kStatus).ax & kCarrierDetect) != 0;
 }
 
 void FossilPurgeInput(DoorRun& run, std::uint16_t port) {

@@ -4,6 +4,7 @@
 #include "kit/files/display_file.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "kit/comm/comm.h"
@@ -78,8 +79,13 @@ void ShowChunk(DoorRun& run, text::Str& chunk) {
 
 // What ends a run of characters in a line: the line's end, a line feed (never shown) and
 // an ESC (which starts a chunk).
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  t[kCr] = t[kLf] = t[kEsc] = true;
+  return t;
+}();
 bool Special(std::uint8_t c) {
-  return c == kCr || c == kLf || c == kEsc;
+  return kSpecial[c];
 }
 
 // Characters of a line added to the chunk, which is shown each time it is full.
