@@ -142,27 +142,28 @@ void ApplyRendition(AnsiState& a, std::int16_t n) {
   a.changed = true;
 }
 
-// Renditions whose fields all have one or two digits, applied field by field as
-// SelectRendition reads them: an empty field is 0, and from the last digit on nothing
-// more counts. False, and nothing applied, at a field of three digits or more.
+// Renditions whose fields all have at most two digits, applied field by field as
+// SelectRendition reads them: an empty field is 0, and the empty fields after the last
+// digit do not count. False, and nothing applied, at a field of three digits or more.
 bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
-  std::size_t end = 0;  // just past the last digit
-  for (std::size_t i = 0, digits = 0; i < params.size(); ++i) {
-    digits = IsDigit(params[i]) ? digits + 1 : 0;
-    if (digits >= 3) return false;
-    if (digits != 0) end = i + 1;
+  if (params.empty()) {
+    ResetAttributes(a);
+    return true;
   }
-  if (params.empty()) ResetAttributes(a);
-  for (std::size_t at = 0; at < end;) {
+  std::array<std::int16_t, text::Str::kCapacity + 1> values;
+  std::size_t fields = 0, counted = 0;
+  for (std::size_t at = 0;; ++at) {  // `at` steps over each ';'
     std::int16_t value = 0;
-    if (params[at] != ';') {
-      value = static_cast<std::int16_t>(params[at++] - '0');
-      if (at < end && IsDigit(params[at]))
-        value = static_cast<std::int16_t>(value * 10 + (params[at++] - '0'));
+    std::size_t digits = 0;
+    for (; at < params.size() && params[at] != ';'; ++at) {
+      if (++digits == 3) return false;
+      value = static_cast<std::int16_t>(value * 10 + (params[at] - '0'));
     }
-    if (at < params.size() && params[at] == ';') ++at;
-    ApplyRendition(a, value);
+    values[fields++] = value;
+    if (digits != 0) counted = fields;
+    if (at == params.size()) break;
   }
+  for (std::size_t i = 0; i < counted; ++i) ApplyRendition(a, values[i]);
   return true;
 }
 
