@@ -63,13 +63,12 @@ void Console::ScrollUp() {
     for (std::size_t r = 0; r < rows; ++r)
       std::memmove(&mem[first + r * kRowBytes], &mem[first + (r + 1) * kRowBytes], width);
   }
-  // attr_ read once: stores into the cells could otherwise be taken to change it.
-  const std::uint8_t attr = attr_;
+  // One blank cell, then the filled part copied onto the rest, doubling each time.
   std::uint8_t* cell = &mem[first + rows * kRowBytes];
-  for (std::size_t at = 0; at < width; at += 2) {
-    cell[at] = ' ';
-    cell[at + 1] = attr;
-  }
+  cell[0] = ' ';
+  cell[1] = attr_;
+  for (std::size_t done = 2; done < width; done *= 2)
+    std::memcpy(cell + done, cell, std::min(done, width - done));
 }
 
 void Console::LineFeed() {
