@@ -148,10 +148,10 @@ void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
   }
 }
 
+// The line's end goes as the text does: as one run while the resident driver answers.
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {
   FossilSendText(run, port, s);
-  FossilSendChar(run, port, 13);
-  FossilSendChar(run, port, 10);
+  FossilSendText(run, port, "\r\n");
 }
 
 std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {
