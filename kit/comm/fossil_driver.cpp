@@ -2,6 +2,7 @@
 
 #include "kit/comm/send_hold.h"
 #include "platform/dos/program_exit.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
@@ -11,7 +12,7 @@ using pc::fossil::kDtr, pc::fossil::kInitialise, pc::fossil::kNoByte, pc::fossil
     pc::fossil::kStatus;
 constexpr std::uint8_t kCarrierDetect = pc::fossil::kStatusCarrier;  // AL of function 03h
 constexpr std::uint8_t kTimedOut = pc::fossil::kStatusTimeout;       // AH of function 01h: not sent
-constexpr std::uint8_t kCarriageReturn = 13;
+using text::kCr;
 constexpr std::uint32_t kDtrDropMs = 600;
 constexpr std::uint32_t kModemGuardMs = 3000;
 constexpr int kHangUpTries = 3;
@@ -162,7 +163,7 @@ std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {
 // The test peeks and does not take: a waiting CR keeps it true until something reads it.
 bool FossilRinging(DoorRun& run, std::uint16_t port) {
   pc::Registers regs = Call(run, port, kPeek);
-  return regs.ax != kNoByte && regs.al() == kCarriageReturn;
+  return regs.ax != kNoByte && regs.al() == kCr;
 }
 
 // A DTR pulse; a modem that keeps the line after it is told to hang up with its escape

@@ -8,7 +8,11 @@
 namespace kit {
 namespace {
 
-constexpr int kHighestComPort = 8;
+// The nodes a drop file may name, as a refusal gives them: "1..225".
+std::string NodeRange() {
+  return std::to_string(kLowestNode) + ".." + std::to_string(kHighestNode);
+}
+
 constexpr std::uint64_t kMaxNumber = 9'999'999'999;  // ten digits, enough for any field
 // What the caller record holds: speeds and seconds in 32 bits, the security level and
 // page length in a byte.
@@ -99,8 +103,8 @@ class Fields {
   std::optional<int> Node(int line) {
     const auto node = Number(line, "node");
     if (!node) return std::nullopt;
-    if (*node >= kLowestDropNode && *node <= kHighestDropNode) return static_cast<int>(*node);
-    return Fail(line, "node " + std::to_string(*node) + " is not in 1..225");
+    if (*node >= kLowestNode && *node <= kHighestNode) return static_cast<int>(*node);
+    return Fail(line, "node " + std::to_string(*node) + " is not in " + NodeRange());
   }
 
   std::optional<std::uint64_t> InRange(int line, std::string_view field, std::string_view text,
@@ -289,8 +293,8 @@ std::optional<DropFile> ParseDropFile(std::string_view path, const std::vector<s
     case DropFormat::kDorInfo:
       if (dorinfo_node == kDorInfoNamesNoNode)
         dorinfo_node = 0;  // the command line's
-      else if (dorinfo_node < kLowestDropNode || dorinfo_node > kHighestDropNode)
-        fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in 1..225");
+      else if (dorinfo_node < kLowestNode || dorinfo_node > kHighestNode)
+        fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in " + NodeRange());
       d.node = dorinfo_node;
       ReadDorInfo(fields, d);
       break;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/core/board_limits.h"
+
 namespace kit {
 
 enum class DropFormat { kDoor32, kDoorSys, kDorInfo };
@@ -52,8 +54,6 @@ inline constexpr int kDoor32Lines = 11;
 inline constexpr int kDoorSysLines = 52;
 inline constexpr int kDoorSysOldLines = 31;
 inline constexpr int kDorInfoLines = 13;
-inline constexpr int kLowestDropNode = 1;
-inline constexpr int kHighestDropNode = 225;
 
 // DORINFO.DEF, as some boards name it, names no node.
 inline constexpr int kDorInfoNamesNoNode = -1;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kit/core/board_limits.h"
 #include "kit/core/console_lines.h"
 #include "kit/run/startup.h"
 #include "platform/dos/dos_file.h"
@@ -17,7 +18,6 @@ constexpr std::size_t kMostLinesRead = 64;
 constexpr std::uintmax_t kMostBytes = 64 * 1024;
 constexpr std::uint8_t kUartKind = 2;
 constexpr std::uint8_t kFossilKind = 1;
-constexpr int kHighestComPort = 8;
 // A caller on a line whose speed the board left at 0 is still a caller: the door must
 // not take the node for a local one.
 constexpr std::int32_t kUnstatedSpeed = 38400;

@@ -4,12 +4,12 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/sysop_keys.h"
 #include "platform/pc/scan_codes.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kFromSysop = 1;
-constexpr std::uint8_t kEsc = 27;
+using text::kEsc;
 
 // The chat asks when the sysop's key is waiting. WaitKey serves the caller first, so a
 // caller's byte that came in meanwhile would be read as the sysop's and the caller's next
