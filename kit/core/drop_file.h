@@ -30,9 +30,10 @@ struct DropFile {
   int handle = -1;   // kHandleRaw, kHandleTelnet
   int com_port = 0;  // kComPort: 1..8
   std::int32_t speed = 0;
-  std::string name;      // code page 437 bytes as the file holds them
-  std::string location;  // empty where the format has none
-  std::string sysop;     // the sysop's name where the format has one (not DOOR32.SYS)
+  std::string name;             // code page 437 bytes as the file holds them
+  std::string location;         // empty where the format has none
+  bool gives_location = false;  // the format has a place for it (not DOOR32.SYS)
+  std::string sysop;            // the sysop's name where the format has one (not DOOR32.SYS)
   std::uint8_t security = 0;
   std::int32_t seconds_left = 0;
   bool ansi = false;
@@ -49,11 +50,6 @@ struct DropFileError {
   int line = 0;
   std::string what;
 };
-
-inline constexpr int kDoor32Lines = 11;
-inline constexpr int kDoorSysLines = 52;
-inline constexpr int kDoorSysOldLines = 31;
-inline constexpr int kDorInfoLines = 13;
 
 // DORINFO.DEF, as some boards name it, names no node.
 inline constexpr int kDorInfoNamesNoNode = -1;

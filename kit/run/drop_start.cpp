@@ -90,7 +90,7 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
   }
   info.SetStr(DoorInfo::kUserName, drop.name);
   info.SetStr(DoorInfo::kRealName, drop.name);
-  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, drop.location);
+  if (drop.gives_location) info.SetStr(DoorInfo::kUserLocation, drop.location);
   info.SetU8(DoorInfo::kSecurity, drop.security);
   info.SetSecondsLeft(drop.seconds_left);
   info.SetStr(DoorInfo::kGraphicsMode, drop.ansi ? "ANS" : "ASC");
