@@ -11,12 +11,12 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit::testing {
 
 struct TestDoor {
   TestDoor();
-  ~TestDoor();
   TestDoor(const TestDoor&) = delete;
   TestDoor& operator=(const TestDoor&) = delete;
 
@@ -24,7 +24,8 @@ struct TestDoor {
   dos::Dos dos;
   pc::Machine machine{clock};
   DoorRun run{machine, dos};
-  std::string scratch_dir;
+  dos::testing::TempDir scratch;
+  std::string scratch_dir = scratch.path();
 };
 
 }  // namespace kit::testing
