@@ -1,7 +1,7 @@
 #include "tools/doorkit/console_target.h"
 
 #include "kit/core/board_limits.h"
-#include "platform/host/console_path.h"
+#include "platform/host/console/console_path.h"
 #include "tools/doorkit/board_file.h"
 
 namespace doorkit {
