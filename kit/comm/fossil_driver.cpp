@@ -94,17 +94,17 @@ void FossilActivate(DoorRun& run, std::uint16_t port) {
   if (Call(run, port, kInitialise).ax != kFossilSignature) DriverMissing(run);
 }
 
-std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t dataBits, char parity,
-                            std::uint8_t stopBits) {
-  std::uint8_t data_code = dataBits >= 5 && dataBits <= 8 ? dataBits - 5 : 0;
-  std::uint8_t stop_code = stopBits == 2 ? 0x04 : 0x00;
+std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t data_bits, char parity,
+                            std::uint8_t stop_bits) {
+  std::uint8_t data_code = data_bits >= 5 && data_bits <= 8 ? data_bits - 5 : 0;
+  std::uint8_t stop_code = stop_bits == 2 ? 0x04 : 0x00;
   return static_cast<std::uint8_t>(SpeedCode(speed) + data_code + ParityCode(parity) + stop_code);
 }
 
-void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t dataBits,
-                   char parity, std::uint8_t stopBits) {
+void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t data_bits,
+                   char parity, std::uint8_t stop_bits) {
   if (speed == 0) return;
-  Call(run, port, kSetLine, FossilLineByte(speed, dataBits, parity, stopBits));
+  Call(run, port, kSetLine, FossilLineByte(speed, data_bits, parity, stop_bits));
 }
 
 void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {

@@ -90,8 +90,8 @@ std::uint8_t ReadPromptKey(DoorRun& run, EscSwallow swallow) {
 
 // The text holds at most 255 characters, so a longer limit stops there: echo and text
 // never part.
-text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
-  const int limit = std::min<int>(maxLength, text::Str::kCapacity);
+text::Str ReadLine(DoorRun& run, std::int16_t max_length) {
+  const int limit = std::min<int>(max_length, text::Str::kCapacity);
   text::Str line;
   int position = 1;
   std::uint8_t key = 0;
