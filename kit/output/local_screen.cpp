@@ -12,7 +12,7 @@ void ClearLocalScreen(DoorRun& run) {
   int rows = run.state().ScreenRows;
   if (run.info.StatusBarShown()) {
     c.ClrScr();
-    c.Window(1, 3, pc::TextVideo::kColumns, rows);
+    c.Window(1, kStatusBarRows + 1, pc::TextVideo::kColumns, rows);
     DrawStatusBar(run);
   } else {
     c.Window(1, 1, pc::TextVideo::kColumns, rows);

@@ -17,8 +17,7 @@ using text::FitText;
 using text::Str;
 
 constexpr int kColumns = pc::TextVideo::kColumns;
-constexpr int kBarRows = 2;
-constexpr std::uint8_t kIncomingCallPage = 16;
+constexpr int kBarRows = kStatusBarRows;
 constexpr std::uint8_t kCursorOffLine = 0x26;  // bit 5 switches the cursor off
 
 pc::VideoBios Bios(DoorRun& run) {

@@ -23,7 +23,7 @@
 namespace kit {
 namespace {
 
-constexpr int kFirstWindowRow = 3;  // below the two status bar rows
+constexpr int kFirstWindowRow = kStatusBarRows + 1;
 
 text::Str Decimal(std::uint8_t n) {
   return text::IntToStr(n, 0);

@@ -35,7 +35,7 @@ constexpr std::uint8_t kPageBeforeAlt1 = pc::scan::kAlt1 - 1;
 
 using text::kCr, text::kEsc;
 constexpr std::int32_t kTimeStepSeconds = 300;
-constexpr int kBarRows = 2;
+constexpr int kBarRows = kStatusBarRows;
 constexpr int kColumns = pc::TextVideo::kColumns;
 // Alt-I steps through pages 17..22, then page 1.
 constexpr std::uint8_t kFirstInfoPage = 17, kLastInfoStep = 5;

@@ -31,11 +31,11 @@ TEST(ParseLineSpec, TheFormsAndFlags) {
   auto stdio = ParseLineSpec("stdio,telnet,utf8", error);
   ASSERT_TRUE(stdio);
   EXPECT_EQ(stdio->form, LineSpec::Form::kStdio);
-  EXPECT_TRUE(stdio->telnet && stdio->utf8);
+  EXPECT_TRUE(stdio->flags.telnet && stdio->flags.utf8);
   auto fd = ParseLineSpec("fd:" + std::to_string(s.door()) + ",raw", error);
   ASSERT_TRUE(fd) << error;
   EXPECT_EQ(fd->fd, s.door());
-  EXPECT_FALSE(fd->telnet || fd->utf8);
+  EXPECT_FALSE(fd->flags.telnet || fd->flags.utf8);
   auto tcp = ParseLineSpec("tcp:bbs.example:2323,telnet", error);
   ASSERT_TRUE(tcp);
   EXPECT_EQ(tcp->host, "bbs.example");
