@@ -12,7 +12,7 @@ namespace kit {
 namespace {
 
 using text::kEsc;
-constexpr std::size_t kMaxSequence = 50;  // longer sequences are drawn literally
+constexpr std::size_t kMaxSequence = kMaxAnsiSequence;
 constexpr int kColumns = pc::TextVideo::kColumns;
 constexpr int kTabStop = 8;
 
