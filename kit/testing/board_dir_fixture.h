@@ -1,6 +1,6 @@
-// For tests: a fresh board directory on the host, removed again at the end, with helpers
-// to put files in it and to look at what the door left there; and the board a start-up
-// test starts the door on.
+// For tests: the board's directory (the tests' temporary directory, with helpers to put
+// files in it and to look at what the door left there), and the board a start-up test
+// starts the door on.
 #pragma once
 
 #include <algorithm>
