@@ -7,6 +7,7 @@
 #include "kit/run/startup.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
+#include "platform/pc/line_flags.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -71,8 +72,8 @@ void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   const int port = run.config.ComPort();
   // The sysop's own setting for the port wins over the board's handle.
   if (!run.dos.GetEnv("DOORKIT_COM" + std::to_string(port)).empty()) return;
-  const std::string error =
-      run.host.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
+  const pc::LineFlags flags{.telnet = drop.link == DropLink::kHandleTelnet};
+  const std::string error = run.host.AttachHandle(port, drop.handle, flags);
   if (!error.empty()) Refuse(run, path, drop.handle_line, error);
 }
 

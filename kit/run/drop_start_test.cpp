@@ -44,8 +44,8 @@ class DropStart : public ::testing::Test {
     config.SetU8(BoardConfig::kDriverKind, 2);
     config.SetU8(BoardConfig::kComPort, 3);
     board.Write("CONFIG.1", RecordBytes(config));
-    door.run.host.attach_handle = [this](int com, int handle, bool telnet) {
-      attached = {com, handle, telnet, attached.calls + 1};
+    door.run.host.attach_handle = [this](int com, int handle, pc::LineFlags flags) {
+      attached = {com, handle, flags.telnet, attached.calls + 1};
       if (handle_error.empty()) door.machine.serial.AttachLine(com, &line);
       return handle_error;
     };

@@ -86,7 +86,7 @@ class Lines : public LineSetup {
     return lines;
   }
 
-  std::string AttachHandle(int com, int handle, bool telnet) override;
+  std::string AttachHandle(int com, int handle, pc::LineFlags flags) override;
 
   std::vector<int> PollDescriptors() const override {
     std::vector<int> fds;
@@ -145,12 +145,12 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
   return line;
 }
 
-std::string Lines::AttachHandle(int com, int handle, bool telnet) {
+std::string Lines::AttachHandle(int com, int handle, pc::LineFlags flags) {
   std::string error;
   auto spec = ParseLineSpec("fd:" + std::to_string(handle), error);
   if (!spec || !IsLineDescriptor(handle, error)) return error;
   // The board's handle speaks what the drop file says; its character set is the sysop's.
-  spec->flags.telnet = telnet;
+  spec->flags = flags;
   spec->flags.utf8 = drop_charset_.utf8;
   spec->flags.auto_utf8 = drop_charset_.auto_utf8;
   Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
@@ -159,7 +159,7 @@ std::string Lines::AttachHandle(int com, int handle, bool telnet) {
 
 }  // namespace
 
-std::string LineSetup::AttachHandle(int, int, bool) {
+std::string LineSetup::AttachHandle(int, int, pc::LineFlags) {
   return "this program takes no caller's line";
 }
 
