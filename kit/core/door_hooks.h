@@ -20,8 +20,8 @@ struct SysopKeyResult {
 };
 
 // kKeyPress is a door's own key reader (ReadKeyPress): the prompt's keys, but the arrows
-// are the door's.
-enum class SysopKeyReader { kGetKey, kChatGetKey, kKeyPress };
+// are the door's. kChatGetKey is the line chat's reader, kSplitChat the split chat's.
+enum class SysopKeyReader { kGetKey, kChatGetKey, kKeyPress, kSplitChat };
 
 struct DoorHooks {
   // The prompts' key readers: the enter prompt waits for one key (GetKey), the

@@ -11,6 +11,7 @@
 #include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
 #include "kit/core/caller_keys_state.h"
+#include "kit/core/com_driver.h"
 #include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
@@ -44,6 +45,8 @@ struct DoorRun {
   // The one saved local screen (video memory bytes), or none.
   std::unique_ptr<std::vector<std::uint8_t>> SavedScreen;
   AnsiState ansi;
+  // The serial driver's calls, picked when the port opens.
+  const ComDriver* com_driver = &kNoComDriver;
   UartDriverState uart;
   DoorHooks hooks;
   LineHoldState line_hold;

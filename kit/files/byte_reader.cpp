@@ -52,7 +52,7 @@ bool ByteReader::Get(std::uint8_t& c) {
   return true;
 }
 
-std::string_view ByteReader::Buffered() {
+std::string_view ByteReader::BufferedAfterLook() {
   if (Eof()) return {};
   return std::string_view(buffer_.data() + pos_, stop_ - pos_);
 }

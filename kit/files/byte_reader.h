@@ -29,12 +29,17 @@ class ByteReader {
   bool Get(std::uint8_t& c);
   // The characters ahead that are read from the file already, up to a control-Z (the
   // buffer is filled when it is empty): empty at the end. Skip consumes the first `n`.
-  std::string_view Buffered();
+  std::string_view Buffered() {
+    // Before the first control-Z in the buffer nothing is at its end: the common case.
+    if (pos_ < stop_) return std::string_view(buffer_.data() + pos_, stop_ - pos_);
+    return BufferedAfterLook();
+  }
   void Skip(std::size_t n) { pos_ += n; }
   void Close();
 
  private:
   int Peek();
+  std::string_view BufferedAfterLook();
 
   DoorRun* run_ = nullptr;
   std::string dos_path_;

@@ -177,7 +177,9 @@ void ConfineLocalOutput(DoorRun& run) {
 }
 
 void DoorStartup(DoorRun& run) {
-  run.uart = UartDriverState{};  // the UART driver as at program start: closed, ring empty
+  // The line as at program start: no driver picked, the UART driver closed, its ring empty.
+  run.com_driver = &kNoComDriver;
+  run.uart = UartDriverState{};
   ConnectDoorHooks(run);
   AnsiReset(run);
 
