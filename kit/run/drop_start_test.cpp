@@ -276,6 +276,14 @@ const Refusal kRefusals[] = {
      [](const DropStart& t) {
        return t.DropPath("DOOR32.SYS") + " line 2: descriptor 7 is not open";
      }},
+    {"AHostThatTakesNoHandle",  // one whose offer has no attach (a test host, say)
+     [](DropStart& t) {
+       t.door.run.host.attach_handle = nullptr;
+       t.WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + " line 2: this host takes no inherited handle";
+     }},
     {"NodeDisagrees",
      [](DropStart& t) {
        auto lines = kDoor32Socket;
