@@ -44,6 +44,8 @@ class TextVideo {
   // The characters in consecutive cells of one row from `col`, all in `attr`; the cells
   // past the screen's edge are not written.
   void PutRun(int col, int row, std::string_view chars, std::uint8_t attr);
+  // `count` cells of one row from `col` set to `ch` in `attr`, as far as the screen's edge.
+  void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
 
   // Video memory as the door addresses it: byte offsets from the segment start.
   std::uint8_t Peek(std::size_t offset) const { return offset < kBytes ? mem_[offset] : 0; }
