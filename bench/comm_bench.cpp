@@ -15,9 +15,9 @@
 #include "kit/comm/comm.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/dos.h"
-#include "platform/host/clock_host.h"
-#include "platform/host/line_fd.h"
-#include "platform/host/telnet_filter.h"
+#include "platform/host/line/line_fd.h"
+#include "platform/host/line/telnet_filter.h"
+#include "platform/host/machine/clock_host.h"
 #include "platform/pc/machine.h"
 
 namespace {

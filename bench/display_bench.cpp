@@ -38,8 +38,8 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
-#include "platform/host/clock_host.h"
-#include "platform/host/line_fd.h"
+#include "platform/host/line/line_fd.h"
+#include "platform/host/machine/clock_host.h"
 #include "text/text_helpers.h"
 
 namespace {

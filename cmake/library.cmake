@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 find_package(Threads REQUIRED)
 
-set(doorkit_library_parts doorkit_text doorkit_dos doorkit_pc doorkit_host ${kit_libraries}
+set(doorkit_library_parts doorkit_text doorkit_dos doorkit_pc ${host_libraries} ${kit_libraries}
                           doorkit_entry)
 add_library(doorkit_lib STATIC)
 # Door authors' programs may be position-independent executables or shared libraries.

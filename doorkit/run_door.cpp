@@ -5,8 +5,8 @@
 #include "kit/core/door_end.h"
 #include "kit/run/drop_start.h"
 #include "platform/dos/program_exit.h"
-#include "platform/host/door_options.h"
-#include "platform/host/host_session.h"
+#include "platform/host/session/door_options.h"
+#include "platform/host/session/host_session.h"
 
 #ifndef DOORKIT_VERSION
 #define DOORKIT_VERSION "unknown"

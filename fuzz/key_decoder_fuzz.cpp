@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/key_decoder.h"
+#include "platform/host/terminal/key_decoder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/telnet_filter.h"
+#include "platform/host/line/telnet_filter.h"
 
 namespace {
 

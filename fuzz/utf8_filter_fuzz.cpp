@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/utf8_filter.h"
+#include "platform/host/line/utf8_filter.h"
 
 namespace {
 

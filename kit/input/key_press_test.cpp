@@ -14,7 +14,7 @@
 #include "kit/input/input.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
-#include "platform/host/telnet_filter.h"
+#include "platform/host/line/telnet_filter.h"
 
 namespace kit {
 namespace {

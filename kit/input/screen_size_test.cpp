@@ -13,8 +13,8 @@
 #include "kit/input/key_press.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
-#include "platform/host/telnet_filter.h"
-#include "platform/host/utf8_filter.h"
+#include "platform/host/line/telnet_filter.h"
+#include "platform/host/line/utf8_filter.h"
 
 namespace kit {
 namespace {

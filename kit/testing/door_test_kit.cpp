@@ -19,7 +19,7 @@
 #include "kit/testing/terminal_emulator.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/program_exit.h"
-#include "platform/host/telnet_filter.h"
+#include "platform/host/line/telnet_filter.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/memory_line.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/line_filter.h"
+#include "platform/host/line/line_filter.h"
 #include "platform/pc/host_line.h"
 
 namespace pc {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/host/console_attach.h"
+#include "tools/doorkit/attach/console_attach.h"
 #include "tools/doorkit/console_target.h"
 
 namespace doorkit {

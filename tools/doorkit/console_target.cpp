@@ -1,6 +1,6 @@
 #include "tools/doorkit/console_target.h"
 
-#include "platform/host/console_path.h"
+#include "platform/host/console/console_path.h"
 #include "tools/doorkit/board_file.h"
 
 namespace doorkit {

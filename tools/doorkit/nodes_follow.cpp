@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "kit/core/node_status.h"
-#include "platform/host/console_socket.h"
-#include "platform/host/console_stream.h"
+#include "platform/host/console/console_socket.h"
+#include "platform/host/console/console_stream.h"
 #include "tools/doorkit/board_file.h"
 #include "tools/doorkit/nodes.h"
 

@@ -19,8 +19,8 @@
 #include "kit/core/board_config.h"
 #include "kit/core/node_status.h"
 #include "kit/testing/board_dir_fixture.h"
-#include "platform/host/console_server.h"
-#include "platform/host/console_socket.h"
+#include "platform/host/console/console_server.h"
+#include "platform/host/console/console_socket.h"
 #include "tools/doorkit/board_file.h"
 
 namespace doorkit {

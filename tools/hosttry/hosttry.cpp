@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/program_exit.h"
-#include "platform/host/host_session.h"
+#include "platform/host/session/host_session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host/console_socket.h"
+#include "platform/host/console/console_socket.h"
 
 namespace doorkit::web {
 namespace {

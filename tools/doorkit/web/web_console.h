@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/console_stream.h"
+#include "platform/host/console/console_stream.h"
 
 namespace doorkit::web {
 

@@ -1,0 +1,50 @@
+#include "platform/host/line/line_ready_signal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace host {
+namespace {
+
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
+
+void OnLineReady(int) {
+  line_ready_signals.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Once for the process, and never taken back: a descriptor left asking would otherwise
+// end the process with SIGIO's default action. SA_RESTART keeps the door's other calls
+// going through a signal.
+void InstallOnce() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_handler = OnLineReady;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    return sigaction(SIGIO, &sa, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// Sockets, pipes and terminals signal; a regular file or a directory never would.
+bool CanSignal(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
+}  // namespace
+
+bool SignalWhenReadable(int fd) {
+  if (fd < 0 || !CanSignal(fd)) return false;
+  InstallOnce();
+  f_owner_ex owner{F_OWNER_TID, gettid()};
+  if (fcntl(fd, F_SETOWN_EX, &owner) != 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+}
+
+}  // namespace host
