@@ -476,7 +476,7 @@ void Session::Finish() {
   sound_.reset();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
   machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
-  board_files_.SyncAll();
+  board_files_.SyncAllApart();  // and the disk's while takes the line no longer
   if (active == this) {
     active = nullptr;
     signals::Uninstall();
