@@ -1,6 +1,8 @@
 // A length-prefixed text of at most Cap code page 437 bytes (Cap <= 255). Every way of
 // putting more into it (construction, assignment, appending) cuts silently at the
 // capacity, so the door's texts can never grow past what its records and screens hold.
+// Only the bytes within the length are ever read (past it a text reads 0), so the bytes
+// beyond are left unwritten: a text is made and copied at the cost of what it holds.
 #pragma once
 
 #include <algorithm>
@@ -21,10 +23,19 @@ class PString {
  public:
   static constexpr std::size_t kCapacity = Cap;
 
-  constexpr PString() = default;
+  // User-provided, so that even PString() or PString{} leaves the bytes unwritten.
+  constexpr PString() noexcept {}
   PString(std::string_view s) { Assign(s); }               // NOLINT: texts convert implicitly, cut
   PString(const char* s) { Assign(std::string_view(s)); }  // NOLINT
   PString(const std::string& s) { Assign(std::string_view(s)); }  // NOLINT
+  // A copy moves the bytes the text holds, never the unwritten ones past them.
+  PString(const PString& o) noexcept : len_(o.len_) {
+    std::memcpy(data_.data(), o.data_.data(), len_);
+  }
+  PString& operator=(const PString& o) noexcept {
+    Assign(o.view());
+    return *this;
+  }
   template <std::size_t M>
   PString(const PString<M>& o) {  // NOLINT: cut to this capacity
     Assign(o.view());
@@ -142,7 +153,7 @@ class PString {
   }
 
   std::uint8_t len_ = 0;
-  std::array<char, Cap> data_{};
+  std::array<char, Cap> data_;  // NOLINT: bytes past len_ are never read
 };
 
 using Str = PString<255>;

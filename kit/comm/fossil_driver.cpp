@@ -111,9 +111,8 @@ void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {
 }
 
 bool FossilCarrier(DoorRun& run, std::uint16_t port) {
-  std::uint16_t status = ResidentAnswers(run) ? run.machine.serial.fossil().StatusOf(port - 1)
-                                              : Call(run, port, kStatus).ax;
-  return (status & kCarrierDetect) != 0;
+  if (ResidentAnswers(run)) return run.machine.serial.fossil().CarrierOf(port - 1);
+  return (Call(run, port, kStatus).ax & kCarrierDetect) != 0;
 }
 
 void FossilPurgeInput(DoorRun& run, std::uint16_t port) {
@@ -149,10 +148,10 @@ void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
   }
 }
 
+// The line's end goes as the text does: as one run while the resident driver answers.
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {
   FossilSendText(run, port, s);
-  FossilSendChar(run, port, 13);
-  FossilSendChar(run, port, 10);
+  FossilSendText(run, port, "\r\n");
 }
 
 std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {

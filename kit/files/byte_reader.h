@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "kit/core/door_run.h"
 
 namespace kit {
 
@@ -21,7 +21,7 @@ class ByteReader {
   ~ByteReader() { Close(); }
 
   // False when the path names no readable normal file.
-  bool Open(const dos::Dos& dos, std::string_view dos_path);
+  bool Open(DoorRun& run, std::string_view dos_path);
   // At the end of the data or at a control-Z.
   bool Eof();
   // The next character; false (nothing consumed) at the end. A read error ends the
@@ -29,14 +29,19 @@ class ByteReader {
   bool Get(std::uint8_t& c);
   // The characters ahead that are read from the file already, up to a control-Z (the
   // buffer is filled when it is empty): empty at the end. Skip consumes the first `n`.
-  std::string_view Buffered();
+  std::string_view Buffered() {
+    // Before the first control-Z in the buffer nothing is at its end: the common case.
+    if (pos_ < stop_) return std::string_view(buffer_.data() + pos_, stop_ - pos_);
+    return BufferedAfterLook();
+  }
   void Skip(std::size_t n) { pos_ += n; }
   void Close();
 
  private:
   int Peek();
+  std::string_view BufferedAfterLook();
 
-  const dos::Dos* dos_ = nullptr;
+  DoorRun* run_ = nullptr;
   std::string dos_path_;
   std::FILE* file_ = nullptr;
   std::array<char, 4096> buffer_{};

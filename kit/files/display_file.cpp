@@ -4,12 +4,15 @@
 #include "kit/files/display_file.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
 #include "kit/core/file_lookup.h"
+#include "kit/core/runtime_error.h"
 #include "kit/files/byte_reader.h"
+#include "kit/output/expand_codes.h"
 #include "kit/output/output.h"
 #include "platform/dos/dos_file.h"
 #include "text/text_helpers.h"
@@ -70,39 +73,71 @@ void WatchCaller(DoorRun& run) {
   if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
 }
 
-void ShowChunk(DoorRun& run, text::Str& chunk) {
+// The chunk so far, and whether a code may start anywhere in it.
+struct Chunk {
+  text::Str text;
+  bool may_hold_code = false;
+};
+
+// A chunk where no code may start is shown as it stands, as Print would show it.
+void ShowChunk(DoorRun& run, Chunk& chunk) {
   WatchCaller(run);
-  if (!chunk.empty()) Print(run, chunk);
-  chunk.clear();
+  if (chunk.may_hold_code) {
+    Print(run, chunk.text);
+  } else if (!chunk.text.empty()) {
+    PrintTyped(run, chunk.text);
+  }
+  chunk.text.clear();
+  chunk.may_hold_code = false;
 }
 
-// What ends a run of characters in a line: the line's end, a line feed (never shown) and
-// an ESC (which starts a chunk).
-bool Special(std::uint8_t c) {
-  return c == kCr || c == kLf || c == kEsc;
-}
+// Each character's class: what ends a run of characters in a line (the line's end, a
+// line feed, which never shows, and an ESC, which starts a chunk), and where a code may
+// start.
+constexpr std::uint8_t kEndsRun = 1;
+constexpr std::uint8_t kCodeStart = 2;
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  t[kCr] = t[kLf] = t[kEsc] = kEndsRun;
+  for (std::size_t c = 0; c < t.size(); ++c)
+    if (MayStartCode(static_cast<std::uint8_t>(c))) t[c] |= kCodeStart;
+  return t;
+}();
 
 // Characters of a line added to the chunk, which is shown each time it is full.
-void AddPlain(DoorRun& run, text::Str& chunk, std::string_view plain) {
+void AddPlain(DoorRun& run, Chunk& chunk, std::string_view plain, bool may_hold_code) {
   while (!plain.empty()) {
-    std::size_t take = std::min(plain.size(), text::Str::kCapacity - chunk.size());
-    chunk += plain.substr(0, take);
+    std::size_t take = std::min(plain.size(), text::Str::kCapacity - chunk.text.size());
+    chunk.text += plain.substr(0, take);
+    chunk.may_hold_code = chunk.may_hold_code || may_hold_code;
     plain.remove_prefix(take);
-    if (chunk.size() == text::Str::kCapacity) ShowChunk(run, chunk);
+    if (chunk.text.size() == text::Str::kCapacity) ShowChunk(run, chunk);
   }
+}
+
+// The characters at the front of `ahead` up to one that ends the run, and the classes
+// seen among them.
+std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
+  std::size_t n = 0;
+  for (; n < ahead.size(); ++n) {
+    std::uint8_t k = kClass[static_cast<std::uint8_t>(ahead[n])];
+    if (k & kEndsRun) break;
+    seen |= k;
+  }
+  return n;
 }
 
 // One line up to a carriage return, control-Z or the end, in chunks of at most 255
 // characters; an ESC starts a new chunk, so an escape sequence is handed on from its
 // start. Line feeds never show. Returns whether the line held anything.
 bool ShowLine(DoorRun& run, ByteReader& file) {
-  text::Str chunk;
+  Chunk chunk;
   bool any = false;
   for (std::string_view ahead; !(ahead = file.Buffered()).empty();) {
-    std::size_t plain = 0;
-    while (plain < ahead.size() && !Special(static_cast<std::uint8_t>(ahead[plain]))) ++plain;
+    std::uint8_t seen = 0;
+    std::size_t plain = RunLength(ahead, seen);
     any = any || plain != 0;
-    AddPlain(run, chunk, ahead.substr(0, plain));
+    AddPlain(run, chunk, ahead.substr(0, plain), (seen & kCodeStart) != 0);
     file.Skip(plain);
     if (plain == ahead.size()) continue;
     auto c = static_cast<std::uint8_t>(ahead[plain]);
@@ -111,7 +146,7 @@ bool ShowLine(DoorRun& run, ByteReader& file) {
     if (c == kLf) continue;
     any = true;
     ShowChunk(run, chunk);  // an ESC starts a chunk
-    chunk.push_back(static_cast<char>(c));
+    chunk.text.push_back(static_cast<char>(c));
   }
   ShowChunk(run, chunk);
   return any;
@@ -128,7 +163,7 @@ void SwitchPagingOn(DoorRun& run) {
 bool DisplayFile(DoorRun& run, const text::Str& name) {
   text::Str path = ChooseFile(run, name, false);
   ByteReader file;
-  bool opened = file.Open(run.dos, path.view());
+  bool opened = file.Open(run, path.view());
   bool stop = false;
   bool first_line = true;
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
@@ -151,7 +186,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
     text::Str line;
     int error = file.ReadLine(line);
-    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    if (error != dos::kOk) RunTimeError(run, error, path.view());
     WatchCaller(run);
     PrintPlainLn(run, line);
     NoteStop(run, stop);

@@ -142,14 +142,39 @@ void ApplyRendition(AnsiState& a, std::int16_t n) {
   a.changed = true;
 }
 
+// Renditions whose fields all have at most two digits, applied field by field as
+// SelectRendition reads them: an empty field is 0, and the empty fields after the last
+// digit do not count. False, and nothing applied, at a field of three digits or more.
+bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
+  if (params.empty()) {
+    ResetAttributes(a);
+    return true;
+  }
+  std::array<std::int16_t, text::Str::kCapacity + 1> values;
+  std::size_t fields = 0, counted = 0;
+  for (std::size_t at = 0;; ++at) {  // `at` steps over each ';'
+    std::int16_t value = 0;
+    std::size_t digits = 0;
+    for (; at < params.size() && params[at] != ';'; ++at) {
+      if (++digits == 3) return false;
+      value = static_cast<std::int16_t>(value * 10 + (params[at] - '0'));
+    }
+    values[fields++] = value;
+    if (digits != 0) counted = fields;
+    if (at == params.size()) break;
+  }
+  for (std::size_t i = 0; i < counted; ++i) ApplyRendition(a, values[i]);
+  return true;
+}
+
 // The parameters are read where they stand, as AnsiNextParam takes them off one by one;
 // at a field of three digits or more the fields read so far go and AnsiNextParam draws
 // the rest.
 void SelectRendition(DoorRun& run, std::uint8_t final_char) {
   AnsiState& a = run.ansi;
   text::Str& seq = a.pendingSequence;
-  if (seq == "\x1b[") ResetAttributes(a);
   std::string_view params = seq.size() > 2 ? seq.view().substr(2) : std::string_view();
+  if (ApplyShortRenditions(a, params)) return;
   for (std::size_t at = 0;;) {
     std::string_view rest = params.substr(at);
     if (std::none_of(rest.begin(), rest.end(), [](char ch) { return IsDigit(ch); })) return;
@@ -290,19 +315,30 @@ void AnsiPutChar(DoorRun& run, std::uint8_t ch) {
 
 namespace {
 
-// What AnsiOutChar draws as it stands, in the current colours.
+// What AnsiOutChar draws as it stands, in the current colours: neither ESC nor a
+// control character from BEL to CR.
+constexpr std::array<bool, 256> kPlainOut = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c != kEsc && (c < 7 || c > 13);
+  return t;
+}();
 bool PlainOut(char ch) {
-  auto c = static_cast<std::uint8_t>(ch);
-  return c != kEsc && (c < 7 || c > 13);
+  return kPlainOut[static_cast<std::uint8_t>(ch)];
 }
 
+// A run of characters that all draw as they stand: one write of the run into the cells,
+// in the colours AnsiOutChar would set for each.
 void OutRun(DoorRun& run, std::string_view s) {
   AnsiState& a = run.ansi;
   if (a.changed) ApplyAttributes(a);
   pc::Console& c = Con(run);
   c.TextColor(a.foreground);
   c.TextBackground(a.background);
-  c.Write(s);
+  c.WriteDrawn(s);
+}
+
+bool ParameterByte(char ch) {
+  return IsDigit(static_cast<std::uint8_t>(ch)) || ch == ';';
 }
 
 // A whole sequence at the start of `s` (ESC, "[", digits and semicolons, a command)
@@ -311,11 +347,13 @@ void OutRun(DoorRun& run, std::string_view s) {
 std::size_t RunWholeSequence(DoorRun& run, std::string_view s) {
   if (s.size() < 3 || s[0] != static_cast<char>(kEsc) || s[1] != '[') return 0;
   std::size_t n = 2;
-  while (n < s.size() && (IsDigit(static_cast<std::uint8_t>(s[n])) || s[n] == ';')) ++n;
+  while (n < s.size() && ParameterByte(s[n])) ++n;
   if (n == s.size() || n > kMaxSequence) return 0;
   auto final_char = static_cast<std::uint8_t>(s[n]);
   Command command = CommandFor(final_char);
   if (!command) return 0;
+  // A rendition is read where it stands, without a copy into the pending sequence.
+  if (final_char == 'm' && ApplyShortRenditions(run.ansi, s.substr(2, n - 2))) return n + 1;
   text::Str& seq = run.ansi.pendingSequence;
   seq = s.substr(0, n);
   command(run, final_char);

@@ -334,10 +334,10 @@ void AppendRun(ExpandState& e, std::string_view run) {
   }
 }
 
-// Where the scan must look again: an "@", a ":" (a width suffix may start there) or a
-// control-A; every character before it is plain text.
+// Where the scan must look again is where a code may start; every character before it
+// is plain text.
 bool Plain(unsigned char c) {
-  return c != '@' && c != ':' && c != kCtrlA;
+  return !MayStartCode(c);
 }
 
 void PlainRun(ExpandState& e) {

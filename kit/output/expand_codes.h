@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
@@ -10,6 +11,17 @@
 namespace kit {
 
 using ExpandedText = std::array<text::Str, 3>;
+
+// The characters where a code may start: "@", ":" (a width suffix) and control-A. A text
+// that holds none of them expands to itself.
+inline constexpr std::array<bool, 256> kMayStartCode = [] {
+  std::array<bool, 256> t{};
+  t['@'] = t[':'] = t[1] = true;
+  return t;
+}();
+constexpr bool MayStartCode(std::uint8_t c) {
+  return kMayStartCode[c];
+}
 
 ExpandedText ExpandCodes(DoorRun& run, const text::Str& s);
 

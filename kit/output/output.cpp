@@ -53,28 +53,17 @@ std::optional<int> LocalDigit(unsigned char c) {
   return std::nullopt;
 }
 
-// A text with no '@', ':' or Ctrl-A holds no code: it expands to itself (in two parts
-// when it is 255 characters long, which draw and send the same as one).
-constexpr std::array<bool, 256> kMayStartCode = [] {
-  std::array<bool, 256> t{};
-  t['@'] = t[':'] = t[1] = true;
-  return t;
-}();
-
+// A text where no code may start expands to itself (in two parts when it is 255
+// characters long, which draw and send the same as one).
 bool HoldsNoCode(const text::Str& s) {
   return std::none_of(s.begin(), s.end(),
-                      [](char c) { return kMayStartCode[static_cast<unsigned char>(c)]; });
+                      [](char c) { return MayStartCode(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
 
 void Print(DoorRun& run, const text::Str& s) {
-  if (HoldsNoCode(s)) {
-    EchoLocal(run, s);
-    if (HasCarriageReturn(s)) CaptureLine(run);
-    if (!run.info.LocalOnly()) ComSendText(run, s);
-    return;
-  }
+  if (HoldsNoCode(s)) return PrintTyped(run, s);
   ExpandedText parts = ExpandCodes(run, s);
   EchoParts(run, parts);
   if (HasCarriageReturn(s)) CaptureLine(run);

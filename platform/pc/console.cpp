@@ -39,16 +39,6 @@ int Console::WhereY() const {
   return video_.cursor_row() - y1_ + 1;
 }
 
-void Console::TextColor(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & kAttrBackground) | (colour & kAttrForeground) |
-                                    (colour >= 16 ? kAttrBlink : 0));
-}
-
-void Console::TextBackground(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & (kAttrBlink | kAttrForeground)) |
-                                    ((colour << 4) & kAttrBackground));
-}
-
 // A row of the window at a time: the screen is cleared at every start.
 void Console::ClrScr() {
   for (int row = y1_; row <= y2_; ++row) video_.Fill(x1_, row, x2_ - x1_ + 1, ' ', attr_);
@@ -73,11 +63,12 @@ void Console::ScrollUp() {
     for (std::size_t r = 0; r < rows; ++r)
       std::memmove(&mem[first + r * kRowBytes], &mem[first + (r + 1) * kRowBytes], width);
   }
-  std::size_t last = first + rows * kRowBytes;
-  for (std::size_t at = last; at < last + width; at += 2) {
-    mem[at] = ' ';
-    mem[at + 1] = attr_;
-  }
+  // One blank cell, then the filled part copied onto the rest, doubling each time.
+  std::uint8_t* cell = &mem[first + rows * kRowBytes];
+  cell[0] = ' ';
+  cell[1] = attr_;
+  for (std::size_t done = 2; done < width; done *= 2)
+    std::memcpy(cell + done, cell, std::min(done, width - done));
 }
 
 void Console::LineFeed() {
@@ -128,19 +119,12 @@ bool Drawn(char c) {
 
 // A run of drawn characters goes into its row's cells at once, up to the window's edge,
 // where the cursor wraps as it does after one character.
-void Console::Write(std::string_view text) {
+void Console::WriteDrawn(std::string_view text) {
   while (!text.empty()) {
-    std::size_t n = 0;
-    while (n < text.size() && Drawn(text[n])) ++n;
-    if (n == 0) {
-      Write(static_cast<std::uint8_t>(text[0]));
-      text.remove_prefix(1);
-      continue;
-    }
     int col = video_.cursor_col();
     int row = video_.cursor_row();
     std::size_t fit = col < x2_ ? static_cast<std::size_t>(x2_ - col + 1) : 1;
-    std::size_t k = std::min(n, fit);
+    std::size_t k = std::min(text.size(), fit);
     video_.PutRun(col, row, text.substr(0, k), attr_);
     if (k == fit) {
       video_.SetCursor(x1_, row);
@@ -149,6 +133,20 @@ void Console::Write(std::string_view text) {
       video_.SetCursor(col + static_cast<int>(k), row);
     }
     text.remove_prefix(k);
+  }
+}
+
+void Console::Write(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t n = 0;
+    while (n < text.size() && Drawn(text[n])) ++n;
+    if (n == 0) {
+      Write(static_cast<std::uint8_t>(text[0]));
+      n = 1;
+    } else {
+      WriteDrawn(text.substr(0, n));
+    }
+    text.remove_prefix(n);
   }
 }
 

@@ -35,8 +35,14 @@ class Console {
 
   // Colours: a foreground of 16 or more is its value modulo 16, blinking; a background is
   // taken modulo 8.
-  void TextColor(int colour);
-  void TextBackground(int colour);
+  void TextColor(int colour) {
+    attr_ = static_cast<std::uint8_t>((attr_ & kAttrBackground) | (colour & kAttrForeground) |
+                                      (colour >= 16 ? kAttrBlink : 0));
+  }
+  void TextBackground(int colour) {
+    attr_ = static_cast<std::uint8_t>((attr_ & (kAttrBlink | kAttrForeground)) |
+                                      ((colour << 4) & kAttrBackground));
+  }
   std::uint8_t text_attr() const { return attr_; }
   void SetTextAttr(std::uint8_t attr) { attr_ = attr; }
 
@@ -48,6 +54,9 @@ class Console {
   // window's right edge.
   void Write(std::uint8_t ch);
   void Write(std::string_view text);
+  // A text of characters that Write(ch) draws (no CR, LF, BS or BEL): as Write, row by
+  // row into the cells without looking at each character.
+  void WriteDrawn(std::string_view text);
   void WriteLine(std::string_view text);  // the text, then CR LF
 
   // Plain line input: keys echoed at the cursor, backspace edits, CR ends (not stored).

@@ -146,6 +146,13 @@ std::uint16_t FossilResident::StatusOf(int port) {
   return regs.ax;
 }
 
+bool FossilResident::CarrierOf(int port) {
+  if (port < 0 || port >= kPorts) return false;
+  HostLine& line = *lines_[port];
+  line.PumpIfDue();
+  return line.StatusCarrier();
+}
+
 void FossilResident::Initialise(HostLine& line, int, Registers& regs) {
   line.SetDtr(true);
   regs.ax = kSignature;

@@ -72,6 +72,8 @@ class FossilResident {
   // Function 03h on `port` without the interrupt: the status word it answers with (0 for
   // a port nobody answers for, as the cleared registers come back).
   std::uint16_t StatusOf(int port);
+  // Its carrier bit alone, after the same pump (the other bits take nothing from the line).
+  bool CarrierOf(int port);
 
   // The last line byte of function 00h per port, for inspection.
   std::uint8_t line_byte(int port) const { return line_bytes_[port]; }

@@ -104,6 +104,8 @@ class HostLine {
   }
   // Whether a status read is a load (the line latches its status lines).
   bool status_latched() const { return status_latched_; }
+  // The latched kStatus* bits (meaningful while status_latched()).
+  std::uint8_t latched_status() const { return status_; }
   // How many of the next platform entries would leave the line resting (PumpDue false
   // each time), and those entries passed at once, as that many PumpDue calls would.
   int RestingEntries() const {

@@ -48,21 +48,10 @@ void TextVideo::Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
   ++generation_;
 }
 
-void TextVideo::PutRun(int col, int row, std::string_view chars, std::uint8_t attr) {
-  if (col < 1 || col > kColumns || row < 1 || row > kMaxRows) return;
-  std::size_t n = std::min<std::size_t>(chars.size(), static_cast<std::size_t>(kColumns - col + 1));
-  std::uint8_t* cell = &mem_[((row - 1) * kColumns + (col - 1)) * 2];
-  for (std::size_t i = 0; i < n; ++i, cell += 2) {
-    cell[0] = static_cast<std::uint8_t>(chars[i]);
-    cell[1] = attr;
-  }
-  ++generation_;
-}
-
 void TextVideo::Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr) {
   if (col < 1 || col > kColumns || row < 1 || row > kMaxRows || count <= 0) return;
   const int n = std::min(count, kColumns - col + 1);
-  std::uint8_t* cell = &mem_[((row - 1) * kColumns + (col - 1)) * 2];
+  std::uint8_t* cell = &mem_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1)) * 2];
   for (int i = 0; i < n; ++i, cell += 2) {
     cell[0] = ch;
     cell[1] = attr;
@@ -73,13 +62,6 @@ void TextVideo::Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t 
 void TextVideo::Poke(std::size_t offset, std::uint8_t value) {
   if (offset >= kBytes) return;
   mem_[offset] = value;
-  ++generation_;
-}
-
-void TextVideo::SetCursor(int col, int row) {
-  if (col < 1 || col > kColumns || row < 1 || row > rows_) return;
-  cursor_col_ = col;
-  cursor_row_ = row;
   ++generation_;
 }
 

@@ -3,6 +3,7 @@
 // its shape, the border (overscan) colour and the blink/bright-background switch.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -43,7 +44,17 @@ class TextVideo {
   void Put(int col, int row, std::uint8_t ch, std::uint8_t attr);
   // The characters in consecutive cells of one row from `col`, all in `attr`; the cells
   // past the screen's edge are not written.
-  void PutRun(int col, int row, std::string_view chars, std::uint8_t attr);
+  void PutRun(int col, int row, std::string_view chars, std::uint8_t attr) {
+    if (col < 1 || col > kColumns || row < 1 || row > kMaxRows) return;
+    std::size_t n =
+        std::min<std::size_t>(chars.size(), static_cast<std::size_t>(kColumns - col + 1));
+    std::uint8_t* cell = &mem_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1)) * 2];
+    for (std::size_t i = 0; i < n; ++i, cell += 2) {
+      cell[0] = static_cast<std::uint8_t>(chars[i]);
+      cell[1] = attr;
+    }
+    ++generation_;
+  }
   // `count` cells of one row from `col` set to `ch` in `attr`, as far as the screen's edge.
   void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
 
@@ -59,7 +70,12 @@ class TextVideo {
   // Hardware cursor on the whole screen, column and row from 1.
   int cursor_col() const { return cursor_col_; }
   int cursor_row() const { return cursor_row_; }
-  void SetCursor(int col, int row);
+  void SetCursor(int col, int row) {
+    if (col < 1 || col > kColumns || row < 1 || row > rows_) return;
+    cursor_col_ = col;
+    cursor_row_ = row;
+    ++generation_;
+  }
   std::uint8_t cursor_start() const { return cursor_start_; }
   std::uint8_t cursor_end() const { return cursor_end_; }
   void SetCursorShape(std::uint8_t start, std::uint8_t end);

@@ -1,5 +1,7 @@
 #include "platform/pc/uart8250.h"
 
+#include <array>
+
 namespace pc {
 namespace {
 
@@ -70,7 +72,19 @@ std::uint8_t Uart8250::LineStatus() const {
   return lsr;
 }
 
+// The modem status lines for each set of latched status bits.
+constexpr std::array<std::uint8_t, 8> kLinesOfStatus = [] {
+  std::array<std::uint8_t, 8> t{};
+  for (std::size_t s = 0; s < t.size(); ++s) {
+    if (s & HostLine::kStatusCts) t[s] |= kMsrCts;
+    if (s & HostLine::kStatusCarrier) t[s] |= kMsrDcd | kMsrDsr;
+    if (s & HostLine::kStatusRing) t[s] |= kMsrRi;
+  }
+  return t;
+}();
+
 std::uint8_t Uart8250::ModemStatusLines() const {
+  if (line_->status_latched()) return kLinesOfStatus[line_->latched_status() & 7];
   std::uint8_t msr = 0;
   if (line_->StatusCts()) msr |= kMsrCts;
   if (line_->StatusCarrier()) msr |= kMsrDcd | kMsrDsr;
