@@ -81,6 +81,7 @@ class SerialHardware {
   }
   std::uint8_t CardIn(int i, UartRegister reg) {
     ServicePort(i);
+    if (reg == UartRegister::kModemStatus) return uarts_[i].ReadModemStatus();  // the carrier look
     return uarts_[i].Read(static_cast<std::uint16_t>(reg));
   }
   void CardOut(int i, UartRegister reg, std::uint8_t value) {

@@ -114,17 +114,8 @@ std::uint8_t Uart8250::Read(std::uint16_t offset) {
       }
       return iir;
     }
-    case UartRegister::kModemStatus: {
-      std::uint8_t lines = ModemStatusLines();
-      std::uint8_t changed = lines ^ msr_last_;
-      std::uint8_t deltas = 0;
-      if (changed & kMsrCts) deltas |= kMsrDeltaCts;
-      if (changed & kMsrDsr) deltas |= kMsrDeltaDsr;
-      if ((msr_last_ & kMsrRi) && !(lines & kMsrRi)) deltas |= kMsrTrailingRi;
-      if (changed & kMsrDcd) deltas |= kMsrDeltaDcd;
-      msr_last_ = lines;
-      return lines | deltas;
-    }
+    case UartRegister::kModemStatus:
+      return ReadModemStatus();
     default:
       return Peek(offset);
   }

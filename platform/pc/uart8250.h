@@ -101,6 +101,18 @@ class Uart8250 final : public PortDevice {
   LineFraming Framing() const;
 
   std::uint8_t Read(std::uint16_t offset) override;
+  // Read(kModemStatus): the status lines and the changes since the last such read.
+  std::uint8_t ReadModemStatus() {
+    std::uint8_t lines = ModemStatusLines();
+    std::uint8_t changed = lines ^ msr_last_;
+    std::uint8_t deltas = 0;
+    if (changed & uart::kMsrCts) deltas |= uart::kMsrDeltaCts;
+    if (changed & uart::kMsrDsr) deltas |= uart::kMsrDeltaDsr;
+    if ((msr_last_ & uart::kMsrRi) && !(lines & uart::kMsrRi)) deltas |= uart::kMsrTrailingRi;
+    if (changed & uart::kMsrDcd) deltas |= uart::kMsrDeltaDcd;
+    msr_last_ = lines;
+    return lines | deltas;
+  }
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint8_t Peek(std::uint16_t offset) const override;
   std::uint8_t Peek(UartRegister r) const { return Peek(static_cast<std::uint16_t>(r)); }
