@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -191,10 +192,11 @@ int RecordFile::ReadRecords(std::span<std::uint8_t> records, std::size_t& read) 
   SwitchDirection(false);
   const std::size_t wanted = records.size() / record_size_;
   // Through a buffer of its own, so a record that arrives only in part (the file cut short
-  // meanwhile, a failed read) leaves its place in `records` as it was.
-  std::vector<std::uint8_t> buf(wanted * record_size_);
-  read = std::fread(buf.data(), record_size_, wanted, file_);
-  std::copy_n(buf.begin(), read * record_size_, records.begin());
+  // meanwhile, a failed read) leaves its place in `records` as it was. The read fills what
+  // is copied, so the buffer starts unfilled.
+  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[wanted * record_size_]);
+  read = std::fread(buf.get(), record_size_, wanted, file_);
+  std::copy_n(buf.get(), read * record_size_, records.begin());
   return read == wanted ? kOk : kReadPastEnd;
 }
 

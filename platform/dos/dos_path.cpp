@@ -132,7 +132,32 @@ struct DirResult {
   bool blocked = false;
 };
 
+// The first `count` components joined as written, when none of them is "." or "..".
+std::optional<std::string> JoinedAsWritten(const SplitPath& s, std::size_t count) {
+  std::string path = s.root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (s.parts[i] == "." || s.parts[i] == "..") return std::nullopt;
+    path = Join(path, s.parts[i]);
+  }
+  return path;
+}
+
+// When the path as written is there, every directory on the way is there under the name
+// written, which is the name the walk takes first: one look stands for the whole walk.
+std::optional<fs::file_status> StatusAsWritten(const std::optional<std::string>& path) {
+  if (!path || path->empty()) return std::nullopt;
+  std::error_code ec;
+  fs::file_status st = fs::status(*path, ec);
+  if (!fs::exists(st)) return std::nullopt;
+  return st;
+}
+
 DirResult ResolveDirectory(const SplitPath& s, std::size_t count) {
+  if (count > 0) {
+    std::optional<std::string> written = JoinedAsWritten(s, count);
+    std::optional<fs::file_status> st = StatusAsWritten(written);
+    if (st && fs::is_directory(*st)) return DirResult{*written};
+  }
   DirResult r{s.root};
   if (s.mapped && !IsDirectory(r.dir)) {
     r.error = kPathNotFound;
@@ -195,6 +220,9 @@ ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path) {
     if (s.mapped && !IsDirectory(s.root)) return {"", kPathNotFound};
     return {s.root, kOk};
   }
+  std::optional<std::string> written = JoinedAsWritten(s, s.parts.size());
+  if (std::optional<fs::file_status> st = StatusAsWritten(written))
+    return {*written, kOk, KindOf(*st)};
   DirResult d = ResolveDirectory(s, s.parts.size() - 1);
   if (d.error != kOk) return {"", d.error};
   const std::string& last = s.parts.back();

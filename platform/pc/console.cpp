@@ -39,15 +39,15 @@ int Console::WhereY() const {
   return video_.cursor_row() - y1_ + 1;
 }
 
+// A row of the window at a time: the screen is cleared at every start.
 void Console::ClrScr() {
-  for (int row = y1_; row <= y2_; ++row)
-    for (int col = x1_; col <= x2_; ++col) video_.Put(col, row, ' ', attr_);
+  for (int row = y1_; row <= y2_; ++row) video_.Fill(x1_, row, x2_ - x1_ + 1, ' ', attr_);
   video_.SetCursor(x1_, y1_);
 }
 
 void Console::ClrEol() {
-  int row = video_.cursor_row();
-  for (int col = video_.cursor_col(); col <= x2_; ++col) video_.Put(col, row, ' ', attr_);
+  const int col = video_.cursor_col();
+  video_.Fill(col, video_.cursor_row(), x2_ - col + 1, ' ', attr_);
 }
 
 // The window's rows move up in video memory; across the full width they are one block.

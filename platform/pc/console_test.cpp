@@ -56,6 +56,34 @@ TEST_F(ConsoleScroll, NarrowWindowScrollsOnlyItsColumns) {
   EXPECT_EQ(console.WhereY(), 4);
 }
 
+// Clearing touches the window's cells and nothing beside it: the screen, then the rest of
+// a row from the cursor (none when the cursor stands right of the window).
+TEST_F(ConsoleScroll, ClearsOnlyTheWindowsCells) {
+  console.Window(10, 5, 20, 8);
+  console.SetTextAttr(0x1E);
+  console.ClrScr();
+  EXPECT_EQ(Row(4), std::string(80, 'D'));
+  EXPECT_EQ(Row(5), std::string(9, 'E') + std::string(11, ' ') + std::string(60, 'E'));
+  EXPECT_EQ(Row(8), std::string(9, 'H') + std::string(11, ' ') + std::string(60, 'H'));
+  EXPECT_EQ(Row(9), std::string(80, 'I'));
+  EXPECT_EQ(video.Attr(10, 5), 0x1E);
+  EXPECT_EQ(video.Attr(21, 5), 5);
+  EXPECT_EQ(console.WhereX(), 1);
+  EXPECT_EQ(console.WhereY(), 1);
+
+  console.Window(1, 1, 80, 25);
+  console.SetTextAttr(0x70);
+  console.GotoXY(75, 12);
+  console.ClrEol();
+  EXPECT_EQ(Row(12), std::string(74, 'L') + std::string(6, ' '));
+  EXPECT_EQ(video.Attr(80, 12), 0x70);
+  EXPECT_EQ(video.Attr(74, 12), 12);
+  console.Window(1, 1, 40, 25);
+  video.SetCursor(60, 13);
+  console.ClrEol();
+  EXPECT_EQ(Row(13), std::string(80, 'M'));
+}
+
 // A text written whole lands exactly where its characters written one by one do: cells,
 // colours, wrap at the window's edge, scrolling and the cursor, from anywhere in the
 // window (or from a cursor left outside it).

@@ -48,6 +48,17 @@ void TextVideo::Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
   ++generation_;
 }
 
+void TextVideo::Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr) {
+  if (col < 1 || col > kColumns || row < 1 || row > kMaxRows || count <= 0) return;
+  const int n = std::min(count, kColumns - col + 1);
+  std::uint8_t* cell = &mem_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1)) * 2];
+  for (int i = 0; i < n; ++i, cell += 2) {
+    cell[0] = ch;
+    cell[1] = attr;
+  }
+  ++generation_;
+}
+
 void TextVideo::Poke(std::size_t offset, std::uint8_t value) {
   if (offset >= kBytes) return;
   mem_[offset] = value;

@@ -55,6 +55,8 @@ class TextVideo {
     }
     ++generation_;
   }
+  // `count` cells of one row from `col` set to `ch` in `attr`, as far as the screen's edge.
+  void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
 
   // Video memory as the door addresses it: byte offsets from the segment start.
   std::uint8_t Peek(std::size_t offset) const { return offset < kBytes ? mem_[offset] : 0; }

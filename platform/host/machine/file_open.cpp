@@ -36,8 +36,9 @@ std::FILE* OpenRegularFile(const std::string& host, const char* mode) {
     return nullptr;
   }
   // A regular file never blocks; the stream reads and writes it as any other. (A file
-  // opened only to be written may be a device such as /dev/null.)
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // opened only to be written may be a device such as /dev/null.) Of the flags F_SETFL
+  // changes the open set only O_APPEND and O_NONBLOCK: what stays is known without asking.
+  fcntl(fd, F_SETFL, OpenFlags(mode) & O_APPEND);
   std::FILE* file = fdopen(fd, mode);
   if (!file) {
     const int error = errno;
