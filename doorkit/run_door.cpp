@@ -81,6 +81,7 @@ int RunDoor(int argc, char** argv, const DoorAbout& about, const DoorBody& body)
   host::HostSession session(argc, argv);
   if (!options.drop_file.empty()) UseDropFile(session.dos(), options.drop_file);
   DoorRun run(session.machine(), session.dos());
+  run.host = session.offer();
   return session.Run([&] { RunWithCleanups(run, body); });
 }
 

@@ -568,8 +568,8 @@ TEST(Pager, ThePageCommandStartsOnceWhenThePagingBegins) {
     PagerRig rig;
     rig.info.SetU8(kit::DoorInfo::kSysopAvailable, c.available);
     std::vector<PageCall> calls;
-    rig.door.dos.start_page_command = [&](std::uint8_t node, std::string_view caller,
-                                          std::string_view reason) {
+    rig.door.run.host.start_page_command = [&](std::uint8_t node, std::string_view caller,
+                                               std::string_view reason) {
       calls.push_back({node, std::string(caller), std::string(reason), rig.recorder.tones.size()});
     };
     EXPECT_EQ(rig.Run(c.typed), 0);
@@ -613,7 +613,7 @@ TEST(Pager, ASysopKeyThatStopsThePagingIsCarriedOut) {
     std::vector<int> statuses_in_chat;
     std::vector<std::string> moments;  // the page's moments, with the tones before each
     int waits = 0;                     // the chat's waits, counted past the tone's call
-    rig.door.dos.page_moment = [&](bool paging, std::string_view reason) {
+    rig.door.run.host.page_moment = [&](bool paging, std::string_view reason) {
       moments.push_back((paging ? "start " + std::string(reason) : std::string("end")) + " " +
                         std::to_string(rig.recorder.tones.size()) +
                         (statuses_in_chat.empty() ? "" : " after the chat"));

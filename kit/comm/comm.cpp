@@ -7,48 +7,84 @@
 namespace kit {
 namespace {
 
-enum class Driver { kNone, kFossil, kUart };
+std::uint16_t Port(const DoorRun& run) {
+  return run.config.ComPort();
+}
 
-constexpr std::uint8_t kFossilKind = 1;
-constexpr std::uint8_t kUartKind = 2;
+// The FOSSIL driver is asked for the configured port on every call.
+constexpr ComDriver kFossil = {
+    .check = [](DoorRun& run) { FossilActivate(run, Port(run)); },
+    .open =
+        [](DoorRun& run) {
+          const BoardConfig& c = run.config;
+          FossilSetLine(run, Port(run), c.PortSpeed(), c.DataBits(), c.Parity(), c.StopBits());
+        },
+    .close = [](DoorRun&) {},  // the port is left as it is
+    .char_ready = [](DoorRun& run) { return FossilCharReady(run, Port(run)); },
+    .read_char = [](DoorRun& run) { return FossilReadChar(run, Port(run)); },
+    .carrier = [](DoorRun& run) { return FossilCarrier(run, Port(run)); },
+    .ringing = [](DoorRun& run) { return FossilRinging(run, Port(run)); },
+    .send_text = [](DoorRun& run, const text::Str& s) { FossilSendText(run, Port(run), s); },
+    // CR LF
+    .send_line = [](DoorRun& run, const text::Str& s) { FossilSendLine(run, Port(run), s); },
+    .flush_input = [](DoorRun& run) { FossilPurgeInput(run, Port(run)); },
+    .hang_up = [](DoorRun& run) { FossilHangUp(run, Port(run)); },
+};
 
-// A local node (speed 0) or an unknown driver kind has no line: every operation is a
-// no-op and every query answers false. So has the UART path on a port outside the
-// standard table, with overrides or without: the machine has a card (and a line) for
-// COM1 to COM8 only, and an address nobody answers at would read as a carrier that never
-// drops, so the watch would never see the caller go.
-Driver Which(const DoorRun& run) {
-  if (run.config.PortSpeed() == 0) return Driver::kNone;
-  switch (run.config.DriverKind()) {
-    case kFossilKind:
-      return Driver::kFossil;
-    case kUartKind: {
-      std::uint8_t port = run.config.ComPort();
-      return port >= 1 && port <= 8 ? Driver::kUart : Driver::kNone;
-    }
+// The UART driver keeps the port it opened.
+constexpr ComDriver kUart = {
+    .check = [](DoorRun&) {},
+    .open =
+        [](DoorRun& run) {
+          const BoardConfig& c = run.config;
+          auto vector = static_cast<std::uint16_t>(text::StrToInt(c.UartVector()));
+          auto base = static_cast<std::uint16_t>(text::StrToInt(c.UartBase()));
+          UartOpen(run, Port(run), c.PortSpeed(), base, c.UartIrq(), vector, c.DataBits(),
+                   c.Parity(), c.StopBits());
+        },
+    .close = UartClose,
+    .char_ready = UartCharReady,
+    .read_char = UartReadChar,
+    .carrier = UartCarrier,
+    .ringing = UartRinging,
+    .send_text = [](DoorRun& run, const text::Str& s) { UartSendText(run, s.view()); },
+    // LF CR
+    .send_line =
+        [](DoorRun& run, const text::Str& s) {
+          UartSendText(run, s.view());
+          UartSendText(run, "\n\r");
+        },
+    .flush_input = UartFlushInput,
+    .hang_up = UartHangUp,
+};
+
+// A local node (speed 0) or an unknown driver kind has no line. Neither has the UART path
+// on a port outside the standard table, with overrides or without: the machine has a card
+// (and a line) for COM1 to COM8 only, and an address nobody answers at would read as a
+// carrier that never drops, so the watch would never see the caller go.
+const ComDriver& DriverFor(const BoardConfig& c) {
+  if (c.PortSpeed() == 0) return kNoComDriver;
+  switch (c.DriverKind()) {
+    case kFossilDriverKind:
+      return kFossil;
+    case kUartDriverKind:
+      return c.ComPort() >= 1 && c.ComPort() <= pc::SerialHardware::kComPorts ? kUart
+                                                                              : kNoComDriver;
     default:
-      return Driver::kNone;
+      return kNoComDriver;
   }
 }
 
-std::uint16_t Port(const DoorRun& run) {
-  return run.config.ComPort();
+const ComDriver& PickDriver(DoorRun& run) {
+  run.com_driver = &DriverFor(run.config);
+  return *run.com_driver;
 }
 
 }  // namespace
 
 // Bytes a terminal probe read past come first, in the order they arrived.
 bool ComCharReady(DoorRun& run) {
-  if (!run.caller_keys.typed_ahead.empty()) return true;
-  switch (Which(run)) {
-    case Driver::kFossil:
-      return FossilCharReady(run, Port(run));
-    case Driver::kUart:
-      return UartCharReady(run);
-    case Driver::kNone:
-      break;
-  }
-  return false;
+  return !run.caller_keys.typed_ahead.empty() || run.com_driver->char_ready(run);
 }
 
 std::uint8_t ComReadChar(DoorRun& run) {
@@ -57,127 +93,51 @@ std::uint8_t ComReadChar(DoorRun& run) {
     ahead.pop_front();
     return b;
   }
-  switch (Which(run)) {
-    case Driver::kFossil:
-      return FossilReadChar(run, Port(run));
-    case Driver::kUart:
-      return UartReadChar(run);
-    case Driver::kNone:
-      break;
-  }
-  return 0;
+  return run.com_driver->read_char(run);
 }
 
 bool ComCarrier(DoorRun& run) {
   if (run.line_hold.given_up) return false;  // a line that took nothing for too long
-  switch (Which(run)) {
-    case Driver::kFossil:
-      return FossilCarrier(run, Port(run));
-    case Driver::kUart:
-      return UartCarrier(run);
-    case Driver::kNone:
-      break;
-  }
-  return false;
+  return run.com_driver->carrier(run);
 }
 
 bool ComRinging(DoorRun& run) {
-  switch (Which(run)) {
-    case Driver::kFossil:
-      return FossilRinging(run, Port(run));
-    case Driver::kUart:
-      return UartRinging(run);
-    case Driver::kNone:
-      break;
-  }
-  return false;
+  return run.com_driver->ringing(run);
 }
 
 void ComSendText(DoorRun& run, const text::Str& s) {
-  switch (Which(run)) {
-    case Driver::kFossil:
-      FossilSendText(run, Port(run), s);
-      break;
-    case Driver::kUart:
-      UartSendText(run, s.view());
-      break;
-    case Driver::kNone:
-      break;
-  }
+  run.com_driver->send_text(run, s);
 }
 
-// The line ends differ: CR LF through the FOSSIL, LF CR through the UART driver.
 void ComSendLine(DoorRun& run, const text::Str& s) {
-  switch (Which(run)) {
-    case Driver::kFossil:
-      FossilSendLine(run, Port(run), s);
-      break;
-    case Driver::kUart:
-      UartSendText(run, s.view());
-      UartSendText(run, "\n\r");
-      break;
-    case Driver::kNone:
-      break;
-  }
+  run.com_driver->send_line(run, s);
 }
 
 void ComFlushInput(DoorRun& run) {
   run.caller_keys.typed_ahead.clear();
-  switch (Which(run)) {
-    case Driver::kFossil:
-      FossilPurgeInput(run, Port(run));
-      break;
-    case Driver::kUart:
-      UartFlushInput(run);
-      break;
-    case Driver::kNone:
-      break;
-  }
+  run.com_driver->flush_input(run);
 }
 
 void ComHangUp(DoorRun& run) {
-  switch (Which(run)) {
-    case Driver::kFossil:
-      FossilHangUp(run, Port(run));
-      break;
-    case Driver::kUart:
-      UartHangUp(run);
-      break;
-    case Driver::kNone:
-      break;
-  }
+  run.com_driver->hang_up(run);
 }
 
 void ComCheckDriver(DoorRun& run) {
-  if (Which(run) == Driver::kFossil) FossilActivate(run, Port(run));
+  PickDriver(run).check(run);
 }
 
 // The whole configured speed goes to the drivers: a rate above 65535 (115200) must not
 // reach them as its low 16 bits.
 void ComOpen(DoorRun& run) {
-  const BoardConfig& c = run.config;
-  switch (Which(run)) {
-    case Driver::kFossil:
-      FossilSetLine(run, Port(run), c.PortSpeed(), c.DataBits(), c.Parity(), c.StopBits());
-      break;
-    case Driver::kUart: {
-      auto vector = static_cast<std::uint16_t>(text::StrToInt(c.UartVector()));
-      auto base = static_cast<std::uint16_t>(text::StrToInt(c.UartBase()));
-      UartOpen(run, Port(run), c.PortSpeed(), base, c.UartIrq(), vector, c.DataBits(), c.Parity(),
-               c.StopBits());
-      break;
-    }
-    case Driver::kNone:
-      break;
-  }
+  PickDriver(run).open(run);
 }
 
 void ComClose(DoorRun& run) {
-  if (Which(run) == Driver::kUart) UartClose(run);
+  run.com_driver->close(run);
 }
 
 bool ComLineAttached(DoorRun& run) {
-  if (Which(run) == Driver::kNone) return true;
+  if (&DriverFor(run.config) == &kNoComDriver) return true;
   const std::uint8_t port = Port(run);
   if (port < 1 || port > pc::SerialHardware::kComPorts) return true;
   return run.machine.serial.HasLine(port);
@@ -190,7 +150,7 @@ void OpenComm(DoorRun& run) {
 
 bool CallerLost(DoorRun& run) {
   bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
-  return carrier_lost || run.machine.CallerGone();
+  return carrier_lost || run.host.CallerGone();
 }
 
 }  // namespace kit

@@ -1,7 +1,8 @@
 // The serial facade: every other part of the door reaches the caller's line through
-// these operations. Each first tests the configured speed for 0 and then dispatches on
-// the driver kind (1 FOSSIL, 2 UART); with speed 0 or another kind it does nothing and a
-// query answers false.
+// these operations. The port's open (ComCheckDriver, ComOpen) picks the driver's calls
+// once from the configured speed and driver kind (kit/core/com_driver.h); each operation
+// then goes straight to them. With speed 0, another kind, or before the open, there is no
+// line: an operation does nothing and a query answers false.
 #pragma once
 
 #include <cstdint>

@@ -146,5 +146,30 @@ TEST(ComCheckDriver, ResidentFossilLetsTheOpenGoOn) {
   EXPECT_EQ(door.line.framings()[0], (pc::LineFraming{2400, 8, 'N', 1}));
 }
 
+// The driver is the one the port was opened with: before the open there is no line, and a
+// configuration changed after it reaches the driver only at the next open.
+TEST(ComOpen, PicksTheDriverForTheWholeRunOfThePort) {
+  for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
+    SerialDoor door(SerialDoorOptions{.driver_kind = kind, .speed = 2400, .open = false});
+    door.Feed("a");
+    ComSendText(door.run, "early");
+    EXPECT_FALSE(ComCharReady(door.run)) << int(kind);
+    EXPECT_FALSE(ComCarrier(door.run));
+    EXPECT_EQ(door.Wire(), "");
+
+    OpenComm(door.run);
+    door.run.config.SetI32(BoardConfig::kPortSpeed, 0);
+    door.run.config.SetU8(BoardConfig::kDriverKind, kind == kUartDriver ? kFossilDriver : 0);
+    ComSendLine(door.run, "on");
+    EXPECT_EQ(door.Wire(), kind == kUartDriver ? "on\n\r" : "on\r\n");
+    EXPECT_TRUE(ComCarrier(door.run));
+
+    OpenComm(door.run);
+    ComSendText(door.run, "late");
+    EXPECT_EQ(door.TakeWire(), kind == kUartDriver ? "on\n\r" : "on\r\n");
+    EXPECT_FALSE(ComCarrier(door.run));
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -6,7 +6,7 @@ SendHold::SendHold(DoorRun& run) : run_(run), minute_(run.machine.Now().minute) 
 
 bool SendHold::Pass(bool carrier) {
   LineHoldState& hold = run_.line_hold;
-  if (hold.given_up || !hold.sends_wait || !carrier || run_.machine.CallerGone()) return false;
+  if (hold.given_up || !hold.sends_wait || !carrier || run_.host.CallerGone()) return false;
   int minute = run_.machine.Now().minute;
   if (minute != minute_) {
     minute_ = minute;

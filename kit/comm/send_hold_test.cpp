@@ -28,7 +28,6 @@ struct HeldDoor : SerialDoor {
   explicit HeldDoor(std::uint8_t kind) : SerialDoor(kind, 38400) {
     testing::GiveTime(run, 3600);
     machine.keyboard.AttachSource(&keys);
-    machine.SetCallerGoneProbe([this] { return gone; });
     line.SetClearToSend(false);
   }
   // Runs `what` at `at_ms` of the door's clock (once), from inside the hold.
@@ -38,7 +37,6 @@ struct HeldDoor : SerialDoor {
     });
   }
   ScriptedKeys keys;
-  bool gone = false;
 };
 
 // What ends a hold, on each path: the end comes within a pass of the fault (the FOSSIL
@@ -50,7 +48,7 @@ TEST(SendHold, EachFaultEndsTheHoldAtOnceAndTheCallerCountsAsLost) {
   };
   const Case cases[] = {
       {"carrier lost", [](HeldDoor& d) { d.line.SetCarrier(false); }},
-      {"SIGTERM", [](HeldDoor& d) { d.gone = true; }},
+      {"SIGTERM", [](HeldDoor& d) { d.host.caller_gone = true; }},
   };
   for (std::uint8_t kind : {kUartDriver, kFossilDriver}) {
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "kit/core/console_lines.h"
 #include "kit/core/node_status.h"
 #include "kit/core/node_status_file.h"
+#include "kit/core/string_table.h"
 #include "platform/dos/program_exit.h"
 #include "text/text_helpers.h"
 
@@ -14,22 +15,27 @@ namespace {
 
 constexpr std::uint8_t kSysopExitCode = 100;
 
-void ReleaseStringTable(DoorObject& object) {
-  object.block1.reset();
-  object.block2.reset();
-  object.block3.reset();
-  object.block4.reset();
+// The output's steps, through the run's hooks: the capture file and the saved screen are
+// the output's own.
+void ReleaseOutputCapture(DoorRun& run) {
+  if (run.hooks.release_capture) run.hooks.release_capture(run);
 }
 
-// Closing a capture file that never opened is not an error; nothing of it is reported.
-void CloseCapture(DoorRun& run) {
-  if (run.info.CaptureOn()) run.CaptureFile.Close();
+void ReleaseOutputSavedScreen(DoorRun& run) {
+  if (run.hooks.release_saved_screen) run.hooks.release_saved_screen(run);
+}
+
+// The string table's blocks, then the door state.
+void ReleaseWorkingState(DoorRun& run) {
+  if (!run.object) return;
+  ReleaseStringTable(*run.object);
+  run.object->state.reset();
 }
 
 // The port is closed for good: a later run-time error has nothing left to close.
 void ClosePort(DoorRun& run) {
   ComClose(run);
-  run.dos.before_runtime_error = nullptr;
+  run.hooks.before_runtime_error = nullptr;
 }
 
 // Drops or keeps the line as the exit code asks; returns the code the local screen reports.
@@ -70,12 +76,9 @@ void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool se
   ComFlushInput(run);
   ClosePort(run);
 
-  CloseCapture(run);
-  if (run.object) {
-    ReleaseStringTable(*run.object);
-    run.object->state.reset();
-  }
-  run.SavedScreen.reset();
+  ReleaseOutputCapture(run);
+  ReleaseWorkingState(run);
+  ReleaseOutputSavedScreen(run);
   run.object.reset();
 
   if (!reason.empty()) console.WriteLine(MarkedLine(reason.view()).view());
@@ -87,12 +90,9 @@ void CloseDoor(DoorRun& run, std::uint8_t code, const text::Str& reason, bool se
 }
 
 void DoorDone(DoorRun& run) {
-  if (run.object) {
-    ReleaseStringTable(*run.object);
-    run.object->state.reset();
-  }
+  ReleaseWorkingState(run);
   run.object.reset();
-  CloseCapture(run);
+  ReleaseOutputCapture(run);
   ClosePort(run);
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/comm/shutdown.h"
 #include "kit/core/node_status.h"
+#include "kit/core/runtime_error.h"
 #include "kit/run/startup.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/serial_door.h"
@@ -142,7 +143,7 @@ TEST_F(ModemNode, DoorDoneClosesThePortWithoutDroppingTheLine) {
 
 TEST_F(ModemNode, RunTimeErrorAfterTheOpenClosesThePortFirst) {
   Start();
-  EXPECT_EQ(ExitCodeOf([&] { dos::RunTimeError(door.dos, 2, "C:\\MISSING"); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { RunTimeError(door.run, 2, "C:\\MISSING"); }), 2);
   EXPECT_FALSE(door.run.uart.open);
 }
 

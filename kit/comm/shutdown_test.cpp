@@ -4,6 +4,7 @@
 
 #include "kit/core/node_status.h"
 #include "kit/core/node_status_file.h"
+#include "kit/core/runtime_error.h"
 #include "kit/run/startup.h"
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/test_door.h"
@@ -155,7 +156,7 @@ TEST_F(LocalShutdown, RunTimeErrorLeavesTheLastNodeStatusWhole) {
   WriteNodeStatus(door.run, 29, "");
   const auto before = board.Read("NODE.1");
   try {
-    dos::RunTimeError(door.dos, dos::kDiskWriteError, "C:\\KORCAP.1");
+    RunTimeError(door.run, dos::kDiskWriteError, "C:\\KORCAP.1");
     ADD_FAILURE() << "RunTimeError returned";
   } catch (const dos::ProgramExit& e) {
     EXPECT_EQ(e.code, 101);
@@ -178,7 +179,7 @@ TEST_F(LocalShutdown, DoorDoneReleasesAndLeavesScreenAndNodeStatusAlone) {
   EXPECT_EQ(board.Read("NODE.1"), node_before);
   EXPECT_EQ(Row(door.machine.video.cursor_row()), row_before);
   EXPECT_EQ(door.machine.console.window_top(), 3);
-  EXPECT_FALSE(door.dos.before_runtime_error);
+  EXPECT_FALSE(door.run.hooks.before_runtime_error);
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 
 namespace kit {
 
+// The values of driver_kind: the resident FOSSIL driver (interrupt 14h) or the kit's own
+// UART driver. Any other value drives no line.
+inline constexpr std::uint8_t kFossilDriverKind = 1;
+inline constexpr std::uint8_t kUartDriverKind = 2;
+
 class BoardConfig : public Record<10000> {
  public:
   // Every named field, declared once: its name in board descriptions, offset, kind and

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kit/core/runtime_error.h"
 #include "platform/dos/dos_file.h"
 #include "text/text_helpers.h"
 
@@ -28,12 +29,12 @@ class BoardTextFile {
   // Returns the open error instead of ending the program.
   int TryOpen() { return file_.OpenRead(run_.dos, path_); }
   void Open() {
-    if (int err = TryOpen()) dos::RunTimeError(run_.dos, err, path_);
+    if (int err = TryOpen()) RunTimeError(run_, err, path_);
   }
   bool Eof() { return file_.Eof(); }
   text::Str ReadLine() {
     text::Str line;
-    if (int err = file_.ReadLine(line)) dos::RunTimeError(run_.dos, err, path_);
+    if (int err = file_.ReadLine(line)) RunTimeError(run_, err, path_);
     return line;
   }
   // The next line, passing over comment lines (";") while more lines follow.

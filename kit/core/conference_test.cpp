@@ -36,7 +36,7 @@ class ConferenceTest : public ::testing::Test {
     run().config.SetStr(BoardConfig::kStringDir, dir_.path());
     dir_.MakeDir("info");
     run().config.SetStr(BoardConfig::kConfInfoDir, dir_ / "info");
-    door_.dos.console_line = [this](std::string_view line) { console_ += std::string(line); };
+    door_.run.host.console_line = [this](std::string_view line) { console_ += std::string(line); };
   }
 
   DoorRun& run() { return door_.run; }

@@ -11,6 +11,7 @@
 #include "kit/core/ansi_state.h"
 #include "kit/core/board_config.h"
 #include "kit/core/caller_keys_state.h"
+#include "kit/core/com_driver.h"
 #include "kit/core/door_hooks.h"
 #include "kit/core/door_info.h"
 #include "kit/core/door_state.h"
@@ -18,6 +19,7 @@
 #include "kit/core/uart_driver_state.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "platform/offer/host_offer.h"
 #include "platform/pc/machine.h"
 
 namespace kit {
@@ -32,6 +34,8 @@ struct DoorRun {
 
   pc::Machine& machine;
   dos::Dos& dos;
+  // What the program around the door offers it (the host session fills it).
+  host::HostOffer host;
   BoardConfig config;
   DoorInfo info;
   std::uint8_t NodeNumber = 0;
@@ -41,6 +45,8 @@ struct DoorRun {
   // The one saved local screen (video memory bytes), or none.
   std::unique_ptr<std::vector<std::uint8_t>> SavedScreen;
   AnsiState ansi;
+  // The serial driver's calls, picked when the port opens.
+  const ComDriver* com_driver = &kNoComDriver;
   UartDriverState uart;
   DoorHooks hooks;
   LineHoldState line_hold;

@@ -3,13 +3,13 @@
 namespace kit {
 
 void StartPageCommand(DoorRun& run, const text::Str& reason) {
-  if (run.dos.page_moment) run.dos.page_moment(true, reason.view());
-  if (!run.dos.start_page_command) return;
-  run.dos.start_page_command(run.NodeNumber, run.info.UserName().view(), reason.view());
+  if (run.host.page_moment) run.host.page_moment(true, reason.view());
+  if (!run.host.start_page_command) return;
+  run.host.start_page_command(run.NodeNumber, run.info.UserName().view(), reason.view());
 }
 
 void EndPage(DoorRun& run) {
-  if (run.dos.page_moment) run.dos.page_moment(false, {});
+  if (run.host.page_moment) run.host.page_moment(false, {});
 }
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "kit/core/runtime_error.h"
 #include "platform/dos/dos_file.h"
 #include "text/text_helpers.h"
 
@@ -72,7 +73,7 @@ std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found) {
     if (error != dos::kOk) break;
   }
   file.Close();
-  if (loaded < kRequiredEntries) dos::RunTimeError(run.dos, dos::kReadPastEnd, name.view());
+  if (loaded < kRequiredEntries) RunTimeError(run, dos::kReadPastEnd, name.view());
   return loaded < kEntries ? 1 : 0;
 }
 
@@ -91,6 +92,13 @@ void PutStr(DoorRun& run, std::int16_t index, const text::Str& s) {
   slot.fill(0);
   slot[0] = static_cast<std::uint8_t>(s.size());
   std::copy_n(s.view().begin(), s.size(), slot.begin() + 1);
+}
+
+void ReleaseStringTable(DoorObject& object) {
+  object.block1.reset();
+  object.block2.reset();
+  object.block3.reset();
+  object.block4.reset();
 }
 
 }  // namespace kit

@@ -20,5 +20,7 @@ std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found);
 text::Str GetStr(DoorRun& run, std::int16_t index);
 // Entry 1..200 set in memory as a loaded file would set it (the built-in board's table).
 void PutStr(DoorRun& run, std::int16_t index, const text::Str& s);
+// The four blocks given back at the door's end.
+void ReleaseStringTable(DoorObject& object);
 
 }  // namespace kit

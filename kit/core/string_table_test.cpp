@@ -27,7 +27,7 @@ class StringTable : public ::testing::Test {
     door.run.config.SetStr(BoardConfig::kStringDir, board.dir());
     door.run.info.SetU8(DoorInfo::kLanguage, 1);
     door.run.NodeNumber = 1;
-    door.dos.console_line = [this](std::string_view line) { console += std::string(line); };
+    door.run.host.console_line = [this](std::string_view line) { console += std::string(line); };
   }
   // Marks every slot so a test can tell which ones a load filled.
   void MarkSlots() {

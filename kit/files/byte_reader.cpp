@@ -1,5 +1,6 @@
 #include "kit/files/byte_reader.h"
 
+#include "kit/core/runtime_error.h"
 #include "platform/dos/dos_file.h"
 
 namespace kit {
@@ -9,8 +10,9 @@ constexpr int kControlZ = 0x1A;
 
 }  // namespace
 
-bool ByteReader::Open(const dos::Dos& dos, std::string_view dos_path) {
+bool ByteReader::Open(DoorRun& run, std::string_view dos_path) {
   Close();
+  const dos::Dos& dos = run.dos;
   dos::ResolvedPath resolved = dos::ResolvePath(dos, dos_path);
   if (resolved.error != dos::kOk) return false;
   // DOS opens files only; a directory of that name is no display file, nor is a FIFO or a
@@ -18,7 +20,7 @@ bool ByteReader::Open(const dos::Dos& dos, std::string_view dos_path) {
   if (!dos::IsRegularFile(resolved)) return false;
   file_ = dos::OpenHostFile(dos, resolved.host, "rb", resolved.kind);
   if (!file_) return false;
-  dos_ = &dos;
+  run_ = &run;
   dos_path_ = dos_path;
   return true;
 }
@@ -31,7 +33,7 @@ int ByteReader::Peek() {
   pos_ = 0;
   len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (len_ == 0) {
-    if (std::ferror(file_)) dos::RunTimeError(*dos_, dos::kReadPastEnd, dos_path_);
+    if (std::ferror(file_)) RunTimeError(*run_, dos::kReadPastEnd, dos_path_);
     return EOF;
   }
   stop_ = std::string_view(buffer_.data(), len_).find(static_cast<char>(kControlZ));

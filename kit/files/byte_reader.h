@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "kit/core/door_run.h"
 
 namespace kit {
 
@@ -21,7 +21,7 @@ class ByteReader {
   ~ByteReader() { Close(); }
 
   // False when the path names no readable normal file.
-  bool Open(const dos::Dos& dos, std::string_view dos_path);
+  bool Open(DoorRun& run, std::string_view dos_path);
   // At the end of the data or at a control-Z.
   bool Eof();
   // The next character; false (nothing consumed) at the end. A read error ends the
@@ -41,7 +41,7 @@ class ByteReader {
   int Peek();
   std::string_view BufferedAfterLook();
 
-  const dos::Dos* dos_ = nullptr;
+  DoorRun* run_ = nullptr;
   std::string dos_path_;
   std::FILE* file_ = nullptr;
   std::array<char, 4096> buffer_{};

@@ -10,6 +10,7 @@
 #include "kit/comm/comm.h"
 #include "kit/comm/shutdown.h"
 #include "kit/core/file_lookup.h"
+#include "kit/core/runtime_error.h"
 #include "kit/files/byte_reader.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/output.h"
@@ -162,7 +163,7 @@ void SwitchPagingOn(DoorRun& run) {
 bool DisplayFile(DoorRun& run, const text::Str& name) {
   text::Str path = ChooseFile(run, name, false);
   ByteReader file;
-  bool opened = file.Open(run.dos, path.view());
+  bool opened = file.Open(run, path.view());
   bool stop = false;
   bool first_line = true;
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
@@ -185,7 +186,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
   while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
     text::Str line;
     int error = file.ReadLine(line);
-    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    if (error != dos::kOk) RunTimeError(run, error, path.view());
     WatchCaller(run);
     PrintPlainLn(run, line);
     NoteStop(run, stop);

@@ -286,7 +286,7 @@ TEST(DisplayFileBlocks, ChunksAreTheCharactersOneByOne) {
     door.run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
     door.run.info.SetStr(DoorInfo::kUserName, "Bob");
     door.run.state().PagingOn = false;
-    door.machine.SetCallerGoneProbe([&looks] { return ++looks < 0; });
+    door.run.host.caller_gone = [&looks] { return ++looks < 0; };
     door.TakeWire();
   };
   testing::SerialDoor shown, by_char;
@@ -340,7 +340,7 @@ TEST_F(DisplayTest, CallerGoneDuringALongDisplayEndsTheRunAtOnce) {
     kit::testing::TestDoor door;
     testing::GiveTime(door.run, 3600);
     int looks = 0;
-    door.machine.SetCallerGoneProbe([&] { return ++looks > 50; });
+    door.run.host.caller_gone = [&] { return ++looks > 50; };
     std::optional<int> code = testing::ExitCodeOf([&] {
       c.plain ? DisplayFilePlain(door.run, Path("BIG.TXT"))
               : DisplayFile(door.run, Path("BIG.TXT"));

@@ -125,7 +125,7 @@ TEST_F(CallerInput, LocalOnlyEchoesNothingToTheLine) {
 
 TEST_F(CallerInput, CallerGoneLeavesWaitingBytesAndEndsAsLostCarrier) {
   door.Feed("abc");
-  door.machine.SetCallerGoneProbe([] { return true; });
+  door.host.caller_gone = true;
   EXPECT_EQ(ExitCodeOf([&] { WaitKey(door.run); }), 0);
   EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);
 }

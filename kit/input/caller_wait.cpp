@@ -5,7 +5,7 @@
 namespace kit {
 
 bool CallerByteReady(DoorRun& run) {
-  return ComCharReady(run) && ComCarrier(run) && !run.machine.CallerGone();
+  return ComCharReady(run) && ComCarrier(run) && !run.host.CallerGone();
 }
 
 namespace {

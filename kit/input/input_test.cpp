@@ -203,10 +203,8 @@ TEST_F(LocalDoor, InputLineLimitAboveTheTextCapacityStopsAt255) {
 }
 
 TEST_F(LocalDoor, CallerGoneEndsAWaitOnALocalNodeAsLostCarrier) {
-  bool gone = false;
-  door.machine.SetCallerGoneProbe([&] { return gone; });
   waiter.on_wait = [&] {
-    if (waiter.waits == 3) gone = true;
+    if (waiter.waits == 3) door.host.caller_gone = true;
   };
   EXPECT_EQ(ExitCodeOf([&] { WaitKey(door.run); }), 0);
   EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "kit/core/runtime_error.h"
 #include "kit/output/screen_save.h"
 #include "platform/dos/dos_file.h"
 #include "platform/pc/video_bios.h"
@@ -37,7 +38,7 @@ int OpenForAppending(DoorRun& run, dos::TextFile& file, const text::Str& path) {
 void OpenCapture(DoorRun& run) {
   text::Str path = CaptureName(run);
   int error = OpenForAppending(run, run.CaptureFile, path);
-  if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+  if (error != dos::kOk) RunTimeError(run, error, path.view());
 }
 
 }  // namespace
@@ -52,7 +53,11 @@ void CloseCaptureFile(DoorRun& run) {
   if (!run.CaptureFile.is_open()) return;
   std::string path = run.CaptureFile.dos_path();
   int error = run.CaptureFile.Close();  // the last lines reach the disk here
-  if (error != dos::kOk) dos::RunTimeError(run.dos, error, path);
+  if (error != dos::kOk) RunTimeError(run, error, path);
+}
+
+void ReleaseCapture(DoorRun& run) {
+  if (run.info.CaptureOn()) run.CaptureFile.Close();
 }
 
 void CaptureLine(DoorRun& run) {
@@ -67,7 +72,7 @@ void CaptureLine(DoorRun& run) {
     line[i] = at < memory.size() ? static_cast<char>(memory[at]) : 0;
   }
   int error = run.CaptureFile.WriteLine(std::string_view(line.data(), line.size()));
-  if (error != dos::kOk) dos::RunTimeError(run.dos, error, run.CaptureFile.dos_path());
+  if (error != dos::kOk) RunTimeError(run, error, run.CaptureFile.dos_path());
 }
 
 void ToggleCapture(DoorRun& run) {

@@ -13,6 +13,9 @@ namespace kit {
 // a run-time error.
 void OpenCaptureFile(DoorRun& run);
 void CloseCaptureFile(DoorRun& run);
+// At the door's end, with capture on: the file closed and an error of it discarded
+// (closing a capture file that never opened is not an error).
+void ReleaseCapture(DoorRun& run);
 // With capture on, the 80 characters of the screen row above the cursor as one line. On
 // the first screen row there is no row above, and nothing is written.
 void CaptureLine(DoorRun& run);

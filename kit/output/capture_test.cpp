@@ -88,7 +88,7 @@ TEST_F(Capture, FailureToOpenIsARunTimeError) {
   run.config.SetStr(BoardConfig::kCaptureDir, (dir / "missing").string());
   run.info.SetBool(DoorInfo::kCaptureOn, true);
   bool port_closed = false;
-  run.dos.before_runtime_error = [&] { port_closed = true; };
+  run.hooks.before_runtime_error = [&](DoorRun&) { port_closed = true; };
   try {
     OpenCaptureFile(run);
     FAIL() << "no run-time error";

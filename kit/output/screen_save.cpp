@@ -70,6 +70,10 @@ void RestoreScreen(DoorRun& run) {
   run.SavedScreen.reset();
 }
 
+void ReleaseSavedScreen(DoorRun& run) {
+  run.SavedScreen.reset();
+}
+
 // Only the door's idea of the screen height changes; the adapter's mode stays as it is.
 void ToggleScreenRows(DoorRun& run) {
   pc::Console& c = run.machine.console;

@@ -31,5 +31,7 @@ void SaveScreen(DoorRun& run);
 // Does nothing when no screen is saved.
 void RestoreScreen(DoorRun& run);
 void ToggleScreenRows(DoorRun& run);
+// At the door's end: the saved screen, when one is held, is given back.
+void ReleaseSavedScreen(DoorRun& run);
 
 }  // namespace kit

@@ -52,7 +52,7 @@ Str Row1(DoorRun& run) {
 
 // Free memory in kilobytes, "k", cut or padded to 10.
 Str Memory(DoorRun& run) {
-  std::uint32_t kb = std::min<std::uint32_t>(run.machine.FreeMemoryKb(), INT32_MAX);
+  std::uint32_t kb = std::min<std::uint32_t>(run.host.FreeMemoryKb(), INT32_MAX);
   return FitText(text::LongToStr(static_cast<std::int32_t>(kb), 0) + "k", 10, true);
 }
 

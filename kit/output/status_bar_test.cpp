@@ -34,7 +34,7 @@ class StatusBar : public ::testing::Test {
     run.info.SetStr(DoorInfo::kUserLocation, "Springfield");
     run.info.SetI32(DoorInfo::kSecondsLeft, 3599);
     run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
-    door.machine.SetFreeMemoryProbe([] { return 123456u; });
+    door.host.free_memory_kb = 123456;
     console().ResetTextMode();
     console().Window(1, 3, 80, 25);
   }

@@ -29,7 +29,7 @@ void SetDirectories(BoardConfig& c) {
 }
 
 void SetLine(BoardConfig& c) {
-  c.SetU8(BoardConfig::kDriverKind, 2);  // the kit's own UART driver
+  c.SetU8(BoardConfig::kDriverKind, kUartDriverKind);
   c.SetU8(BoardConfig::kComPort, 1);
   c.SetI32(BoardConfig::kPortSpeed, 0);  // a local node until the drop file names a line
   c.SetU8(BoardConfig::kParity, 'N');

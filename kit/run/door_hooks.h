@@ -1,4 +1,5 @@
-// Fills the door run's hooks with the kit's own key readers, watch and sysop-key dispatch.
+// Fills the door run's hooks with the kit's own key readers, watch and sysop-key dispatch,
+// and the output's steps of the closing paths.
 #pragma once
 
 #include "kit/core/door_run.h"

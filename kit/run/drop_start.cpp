@@ -15,8 +15,6 @@ namespace {
 constexpr std::size_t kMostLinesRead = 64;
 // Far more than any format's lines take: a bigger file (a line without end) is not read.
 constexpr std::uintmax_t kMostBytes = 64 * 1024;
-constexpr std::uint8_t kUartKind = 2;
-constexpr std::uint8_t kFossilKind = 1;
 constexpr int kHighestComPort = 8;
 // A caller on a line whose speed the board left at 0 is still a caller: the door must
 // not take the node for a local one.
@@ -62,8 +60,8 @@ void LayLineOver(DoorRun& run, const DropFile& drop) {
   }
   c.SetU8(BoardConfig::kComPort, static_cast<std::uint8_t>(LinePort(run, drop)));
   c.SetI32(BoardConfig::kPortSpeed, drop.speed > 0 ? drop.speed : kUnstatedSpeed);
-  if (c.DriverKind() != kUartKind && c.DriverKind() != kFossilKind)
-    c.SetU8(BoardConfig::kDriverKind, kUartKind);
+  if (c.DriverKind() != kUartDriverKind && c.DriverKind() != kFossilDriverKind)
+    c.SetU8(BoardConfig::kDriverKind, kUartDriverKind);
 }
 
 constexpr std::uint8_t kUsualPageLength = 24;  // the sample board's caller record
@@ -74,7 +72,7 @@ void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   // The sysop's own setting for the port wins over the board's handle.
   if (!run.dos.GetEnv("DOORKIT_COM" + std::to_string(port)).empty()) return;
   const std::string error =
-      run.machine.serial.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
+      run.host.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
   if (!error.empty()) Refuse(run, path, drop.handle_line, error);
 }
 

@@ -52,11 +52,11 @@ class DropStart : public ::testing::Test {
     config.SetU8(BoardConfig::kDriverKind, 2);
     config.SetU8(BoardConfig::kComPort, 3);
     board.Write("CONFIG.1", Bytes(config));
-    door.machine.serial.SetHandleAttacher([this](int com, int handle, bool telnet) {
+    door.run.host.attach_handle = [this](int com, int handle, bool telnet) {
       attached = {com, handle, telnet, attached.calls + 1};
       if (handle_error.empty()) door.machine.serial.AttachLine(com, &line);
       return handle_error;
-    });
+    };
   }
   void WriteDrop(const std::string& name, const std::string& text) {
     node.WriteText(name, text);
@@ -218,7 +218,7 @@ TEST_F(DropStart, TheNodeComesFromTheFileWhenTheCommandLineHasNone) {
   lines[10] = "7";
   door.dos.args = {};
   int told = 0;
-  door.dos.node_known = [&told](int node) { told = node; };  // the host's console waits on it
+  door.run.host.node_known = [&told](int node) { told = node; };  // the host's console waits on it
   WriteDrop("DOOR32.SYS", Lines(lines));
   DoorStartup(door.run);
   EXPECT_EQ(door.run.NodeNumber, 7);

@@ -7,10 +7,12 @@
 #include "kit/comm/comm.h"
 #include "kit/core/console_lines.h"
 #include "kit/core/file_lookup.h"
+#include "kit/core/runtime_error.h"
 #include "kit/core/string_table.h"
 #include "kit/input/caller_charset.h"
 #include "kit/output/ansi_screen.h"
 #include "kit/output/capture.h"
+#include "kit/output/screen_save.h"
 #include "kit/output/status_bar.h"
 #include "kit/run/builtin_board.h"
 #include "kit/run/door_hooks.h"
@@ -76,12 +78,12 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, const dos::ResolvedPat
   dos::RecordFile file;
   if (int error = file.Open(run.dos, found, path.view(), N); error != dos::kOk) {
     if (Missing(error)) return false;
-    dos::RunTimeError(run.dos, error, path.view());
+    RunTimeError(run, error, path.view());
   }
   std::vector<std::uint8_t> record(N);
   if (int error = file.Read(record); error != dos::kOk) {
     file.Close();
-    dos::RunTimeError(run.dos, error, path.view());
+    RunTimeError(run, error, path.view());
   }
   file.Close();
   image.Load(record);
@@ -127,8 +129,7 @@ bool LoadDoorInfo(DoorRun& run, const text::Str& node_param, const dos::Resolved
 void LoadStrings(DoorRun& run) {
   const text::Str name = StringTableName(run);
   const int error = LoadStringTable(run, LookUp(run, name));
-  if (error != dos::kOk && error != 1 && !Missing(error))
-    dos::RunTimeError(run.dos, error, name.view());
+  if (error != dos::kOk && error != 1 && !Missing(error)) RunTimeError(run, error, name.view());
 }
 
 void SetStartValues(DoorRun& run) {
@@ -137,7 +138,7 @@ void SetStartValues(DoorRun& run) {
   state.ScreenRows = run.config.Lines25() ? 25 : 50;
   state.StatusPage = std::clamp<std::uint8_t>(run.config.StartPage(), 1, 9);
   state.SecondsAllowed = run.info.SecondsLeft();
-  run.SavedScreen.reset();
+  ReleaseSavedScreen(run);
 }
 
 void OpenCaptureOnStart(DoorRun& run) {
@@ -176,7 +177,9 @@ void ConfineLocalOutput(DoorRun& run) {
 }
 
 void DoorStartup(DoorRun& run) {
-  run.uart = UartDriverState{};  // the UART driver as at program start: closed, ring empty
+  // The line as at program start: no driver picked, the UART driver closed, its ring empty.
+  run.com_driver = &kNoComDriver;
+  run.uart = UartDriverState{};
   ConnectDoorHooks(run);
   AnsiReset(run);
 
@@ -203,7 +206,7 @@ void DoorStartup(DoorRun& run) {
     RefuseToStart(run, (config + " does not exist!").view());
 
   run.NodeNumber = static_cast<std::uint8_t>(node);
-  if (run.dos.node_known) run.dos.node_known(node);
+  if (run.host.node_known) run.host.node_known(node);
   run.QuickMode = text::UpperCase(run.dos.ParamStr(2)) == "QUICK";
   AllocateHeapBlocks(run);
   if (built_in)
@@ -234,7 +237,7 @@ void DoorStartup(DoorRun& run) {
   // A send held by a caller who stopped reading keeps the watch of the waits.
   ConnectSendHoldWatch(run);
   // From here on a run-time error closes the port before the program ends.
-  run.dos.before_runtime_error = [&run] { ComClose(run); };
+  run.hooks.before_runtime_error = ComClose;
   OpenComm(run);
   OpenCaptureOnStart(run);
   ConfineLocalOutput(run);

@@ -11,6 +11,7 @@
 #include "kit/comm/comm.h"
 #include "kit/core/event_text.h"
 #include "kit/core/file_lookup.h"
+#include "kit/core/runtime_error.h"
 #include "kit/files/display_file.h"
 #include "kit/supervision/watchdog.h"
 #include "platform/dos/dos_file.h"
@@ -75,7 +76,7 @@ std::optional<std::int32_t> Distance(const text::Str& now, const text::Str& word
 }
 
 void CheckRead(DoorRun& run, int error, const text::Str& path) {
-  if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+  if (error != dos::kOk) RunTimeError(run, error, path.view());
 }
 
 bool IsComment(const text::Str& line) {

@@ -100,7 +100,7 @@ void FlashAlert(DoorRun& run) {
     AlertLights(run, pass);
     run.machine.DelayMs(kAlertPassMs);
     // A key, or the host's word that the caller is gone, ends the burst after this pass.
-    bool key_waiting = run.machine.keyboard.KeyPressed() || run.machine.CallerGone();
+    bool key_waiting = run.machine.keyboard.KeyPressed() || run.host.CallerGone();
     run.machine.speaker.NoSound();
     if (key_waiting) break;
   }

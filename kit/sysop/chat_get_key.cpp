@@ -3,13 +3,11 @@
 #include "kit/supervision/watchdog.h"
 #include "kit/sysop/chat.h"
 #include "kit/sysop/sysop_keys.h"
-#include "platform/pc/scan_codes.h"
 
 namespace kit {
 namespace {
 
 constexpr std::uint8_t kFromSysop = 1;
-constexpr std::uint8_t kEsc = 27;
 
 // The chat asks when the sysop's key is waiting. WaitKey serves the caller first, so a
 // caller's byte that came in meanwhile would be read as the sysop's and the caller's next
@@ -29,10 +27,10 @@ std::uint8_t ChatGetKey(DoorRun& run) {
   if (key != 0 || run.state().KeySource != kFromSysop) return key;
   // A local extended key: its scan code is still waiting in the keyboard buffer.
   std::uint8_t scan = run.machine.keyboard.ReadKey();
-  SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
+  const SysopKeyResult result = SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
   DrawStatusBar(run);
-  // F1 ends the chat; no other sysop key reaches it as a character.
-  return scan == pc::scan::kF1 ? kEsc : 0;
+  // F1 ends the chat (its key is ESC); no other sysop key reaches it as a character.
+  return result.used ? result.key : 0;
 }
 
 }  // namespace kit

@@ -44,6 +44,13 @@ TEST_F(ChatGetKeyTest, OtherExtendedKeysGiveZero) {
   }
 }
 
+// Alt-] has the scan code 27: it must not read as the ESC that ends the chat.
+TEST_F(ChatGetKeyTest, AnExtendedKeyWhoseScanCodeIsEscGivesZero) {
+  door.machine.keyboard.Push(0, 0x1B);
+  EXPECT_EQ(ChatGetKey(door.run), 0);
+  EXPECT_EQ(door.machine.keyboard.buffered(), 0u);
+}
+
 TEST_F(ChatGetKeyTest, HandsExtendedKeysToTheChatColumnOfTheSysopKeys) {
   bool flag_s = door.run.info.FlagS();
   bool available = door.run.info.SysopAvailableFlag();

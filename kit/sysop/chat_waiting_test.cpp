@@ -89,7 +89,7 @@ TEST_P(ChatIdle, QuietChatEndsWhenTheCallersTimeRunsOutOrTheCallerGoes) {
     testing::ClockAdvancingWaiter waiter{door.clock, 1000};
     EscAfterManyPolls guard;  // a chat that never notices ends here instead
     bool gone = false;
-    door.machine.SetCallerGoneProbe([&] { return gone; });
+    door.run.host.caller_gone = [&] { return gone; };
     waiter.on_wait = [&] {
       if (waiter.waits == 3) f.at_third_wait(door, gone);
     };

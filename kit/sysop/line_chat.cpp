@@ -5,6 +5,7 @@
 #include "kit/comm/comm.h"
 #include "kit/core/node_status.h"
 #include "kit/core/node_status_file.h"
+#include "kit/core/runtime_error.h"
 #include "kit/files/display_file.h"
 #include "kit/input/input.h"
 #include "kit/output/capture.h"
@@ -53,7 +54,7 @@ std::vector<Substitution> LoadSubstitutions(DoorRun& run) {
     text::Str line;
     int error = file.ReadLine(line);
     // Reading at the end gives an empty line, so an empty file gives one blank entry.
-    if (error != dos::kOk) dos::RunTimeError(run.dos, error, path.view());
+    if (error != dos::kOk) RunTimeError(run, error, path.view());
     table.push_back(text::FitText(line, kEntryWidth, true));
   } while (!file.Eof() && table.size() < kMaxSubstitutions);
   file.Close();

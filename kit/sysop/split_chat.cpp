@@ -13,7 +13,6 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
 #include "kit/sysop/sysop_keys.h"
-#include "platform/pc/scan_codes.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -107,17 +106,13 @@ void HandleChar(DoorRun& run, SplitHalf& half, const text::Str& prefix, std::uin
   PrintChatText(run, prefix, text::Str::Of(static_cast<char>(ch)));
 }
 
-void ShowFrame(DoorRun& run) {
-  DisplayFile(run, ChatTextDir(run) + "\\SPLIT");
-}
-
 void StartSplitChat(DoorRun& run, SplitChatState& chat) {
   WriteLog(run, "Sysop started splitchat.");
   WriteNodeStatus(run, NodeStatus::kInSysopChat, "");
   run.state().PagingOn = false;
   run.info.SetBool(DoorInfo::kPageRequest, false);
   DrawStatusBar(run);
-  ShowFrame(run);
+  ShowSplitChatFrame(run);
   GotoXY(run, kNameColumn, 11);
   Print(run, text::FitText(run.config.SysopName(), kNameWidth, true));
   GotoXY(run, kNameColumn, 22);
@@ -126,27 +121,11 @@ void StartSplitChat(DoorRun& run, SplitChatState& chat) {
   chat.prefix = ChatColourPrefix(run, chat.side);
 }
 
-// Only ESC, F1, Alt-V, Alt-R and Alt-Q act here; every other extended key does nothing.
+// The split chat's column of the sysop keys (F1, Alt-V, Alt-R and Alt-Q); every other
+// extended key does nothing. F1 gives ESC, which ends the chat.
 void LocalExtendedKey(DoorRun& run, SplitChatState& chat, std::uint8_t scan) {
-  switch (scan) {
-    case pc::scan::kF1:
-      chat.done = true;
-      break;
-    case pc::scan::kAltV:
-      // The sysop-key action of Alt-V (the local file view), then the frame again.
-      SysopKeyDispatch(run, scan, SysopKeyReader::kChatGetKey);
-      ShowFrame(run);
-      break;
-    case pc::scan::kAltR:
-      ShowFrame(run);
-      break;
-    case pc::scan::kAltQ:
-      ToggleCapture(run);
-      DrawStatusBar(run);
-      break;
-    default:
-      break;
-  }
+  const SysopKeyResult result = SysopKeyDispatch(run, scan, SysopKeyReader::kSplitChat);
+  if (result.used && result.key == kEsc) chat.done = true;
 }
 
 // Whether either side had a key.
@@ -156,7 +135,8 @@ bool PollKeys(DoorRun& run, SplitChatState& chat) {
   // The watch's own pass may have used the key it saw: then there is none to read.
   const bool local = Watchdog(run) && run.machine.keyboard.KeyPressed();
   if (local) {
-    // Read straight from the keyboard: the sysop-key readers are not used here.
+    // Read straight from the keyboard, not through ChatGetKey: an extended key goes to the
+    // split chat's own column of the sysop keys.
     std::uint8_t key = run.machine.keyboard.ReadKey();
     if (key == kEsc) {
       chat.done = true;
@@ -183,6 +163,10 @@ void TypeChar(DoorRun& run, SplitChatState& chat, std::uint8_t ch) {
 }
 
 }  // namespace
+
+void ShowSplitChatFrame(DoorRun& run) {
+  DisplayFile(run, ChatTextDir(run) + "\\SPLIT");
+}
 
 void SplitChat(DoorRun& run) {
   SplitChatState chat;

@@ -97,6 +97,13 @@ TEST_F(SplitChatTest, LocalF1EndsTheChat) {
   EXPECT_EQ(ScreenRows(door.machine.video, 1, 25), Blank(25));
 }
 
+// Alt-] has the scan code 27: an extended key, not the sysop's ESC.
+TEST_F(SplitChatTest, AnExtendedKeyWhoseScanCodeIsEscEndsNothing) {
+  keys.Type("a").Extended(0x1B).Type("b");
+  ChatAndLook("");
+  EXPECT_EQ(Seen(2, 2), " ab\n");
+}
+
 TEST_F(SplitChatTest, LanguageZeroLooksUpTheFrameOfLanguageOne) {
   board.WriteFile("TEXT/SPLIT.ANS", "--- split ---");
   door.run.info.SetU8(DoorInfo::kLanguage, 0);

@@ -1,5 +1,6 @@
-// The sysop-key dispatch: one entry per scan code, with the handler each key reader runs.
-// A key without a handler in a reader comes back as its scan code, finished.
+// The sysop-key dispatch: one entry per scan code, with the handler each key reader runs
+// (a prompt, the line chat, the split chat). A key without a handler in a reader comes
+// back as its scan code, finished, and unused.
 #include "kit/sysop/sysop_keys.h"
 
 #include <algorithm>
@@ -24,8 +25,9 @@ namespace {
 using SysopKeyHandler = SysopKeyResult (*)(DoorRun& run, std::uint8_t scan);
 
 struct SysopKeyEntry {
-  SysopKeyHandler line = nullptr;  // at a prompt (GetKey)
-  SysopKeyHandler chat = nullptr;  // in the line chat (ChatGetKey)
+  SysopKeyHandler prompt = nullptr;      // at a prompt (GetKey; ReadKeyPress but the arrows)
+  SysopKeyHandler line_chat = nullptr;   // in the line chat (ChatGetKey)
+  SysopKeyHandler split_chat = nullptr;  // in the split chat
 };
 
 constexpr std::uint8_t kMacroBeforeShiftF1 = pc::scan::kShiftF1 - 1;
@@ -66,7 +68,7 @@ SysopKeyResult ChatF3(DoorRun& run, std::uint8_t) {
   return Done(kCr);
 }
 
-// F1 inside the line chat ends it.
+// F1 inside a chat ends it, as the sysop's ESC does.
 SysopKeyResult EndChat(DoorRun&, std::uint8_t) {
   return Done(kEsc);
 }
@@ -161,6 +163,18 @@ void TakeTime(DoorRun& run) {
   ChangeTime(run, -kTimeStepSeconds);
 }
 
+// The split chat's capture switch shows its new state on the bar at once.
+void ToggleCaptureOnBar(DoorRun& run) {
+  ToggleCapture(run);
+  DrawStatusBar(run);
+}
+
+// The view covers the split chat's frame: the frame comes back after it.
+void LocalFileViewInSplitChat(DoorRun& run) {
+  LocalFileView(run);
+  ShowSplitChatFrame(run);
+}
+
 void SysopHangUp(DoorRun& run) {
   CloseDoor(run, 0, "Sysop hangup.", true);
 }
@@ -187,31 +201,35 @@ SysopKeyResult PrintMacro(DoorRun& run, std::uint8_t scan) {
 
 using SysopKeyTable = std::array<SysopKeyEntry, 256>;
 
-// Keys that act the same in both readers: at a prompt they wait on, in the chat they end
-// the read with 0.
+// Keys that act the same at a prompt and in the line chat: at a prompt they wait on, in the
+// chat they end the read with 0.
 template <void (*Action)(DoorRun&)>
 constexpr void Both(SysopKeyTable& t, std::uint8_t scan) {
-  t[scan] = {WaitOnAfter<Action>, DoneAfter<Action>};
+  t[scan].prompt = WaitOnAfter<Action>;
+  t[scan].line_chat = DoneAfter<Action>;
 }
 
 constexpr SysopKeyTable BuildTable() {
   SysopKeyTable t{};
-  t[pc::scan::kF1] = {ChatF1, EndChat};
-  t[pc::scan::kF2].line = ChatF2;
-  t[pc::scan::kF3].line = ChatF3;
+  t[pc::scan::kF1] = {ChatF1, EndChat, EndChat};
+  t[pc::scan::kF2].prompt = ChatF2;
+  t[pc::scan::kF3].prompt = ChatF3;
   Both<ToggleStatusBarAction>(t, pc::scan::kF10);
   Both<ToggleGraphicsMode>(t, pc::scan::kAltA);
   Both<ToggleFlag<DoorInfo::kSysopAvailable>>(t, pc::scan::kAltC);
-  t[pc::scan::kF7].line = WaitOnAfter<ToggleFlag<DoorInfo::kSysopAvailable>>;
-  t[pc::scan::kAltS].chat = DoneAfter<ToggleFlag<DoorInfo::kFlagS>>;
+  t[pc::scan::kF7].prompt = WaitOnAfter<ToggleFlag<DoorInfo::kSysopAvailable>>;
+  t[pc::scan::kAltS].line_chat = DoneAfter<ToggleFlag<DoorInfo::kFlagS>>;
   Both<ToggleFlag<DoorInfo::kFlagF>>(t, pc::scan::kAltF);
-  t[pc::scan::kAltG].line = WaitOnAfter<ToggleDisplayAbort>;
-  t[pc::scan::kAltI].line = WaitOnAfter<ShowNextInfoPage>;
-  t[pc::scan::kAltM].line = WaitOnAfter<ToggleScreenRows>;
+  t[pc::scan::kAltG].prompt = WaitOnAfter<ToggleDisplayAbort>;
+  t[pc::scan::kAltI].prompt = WaitOnAfter<ShowNextInfoPage>;
+  t[pc::scan::kAltM].prompt = WaitOnAfter<ToggleScreenRows>;
   for (int scan = pc::scan::kAlt1; scan <= pc::scan::kAlt0; ++scan)
     t[scan] = {SelectPage, SelectPageInChat};
   Both<ToggleCapture>(t, pc::scan::kAltQ);
-  t[pc::scan::kAltV] = {DoneAfter<LocalFileView>, DoneAfter<LocalFileView>};
+  t[pc::scan::kAltQ].split_chat = DoneAfter<ToggleCaptureOnBar>;
+  t[pc::scan::kAltR].split_chat = DoneAfter<ShowSplitChatFrame>;
+  t[pc::scan::kAltV] = {DoneAfter<LocalFileView>, DoneAfter<LocalFileView>,
+                        DoneAfter<LocalFileViewInSplitChat>};
   t[pc::scan::kPgUp] = {DoneAfter<AddTime>, DoneAfter<AddTime>};
   t[pc::scan::kPgDn] = {DoneAfter<TakeTime>, DoneAfter<TakeTime>};
   t[pc::scan::kAltH] = {DoneAfter<SysopHangUp>, DoneAfter<SysopHangUp>};
@@ -219,19 +237,31 @@ constexpr SysopKeyTable BuildTable() {
   for (int scan = pc::scan::kShiftF1; scan <= pc::scan::kCtrlF10; ++scan)
     t[scan] = {PrintMacro, PrintMacro};
   for (std::uint8_t arrow : {pc::scan::kUp, pc::scan::kDown, pc::scan::kLeft, pc::scan::kRight})
-    t[arrow].line = Swallow;
+    t[arrow].prompt = Swallow;
   return t;
 }
 
 constexpr SysopKeyTable kTable = BuildTable();
 
+SysopKeyHandler HandlerFor(const SysopKeyEntry& entry, SysopKeyReader reader) {
+  switch (reader) {
+    case SysopKeyReader::kGetKey:
+      return entry.prompt;
+    case SysopKeyReader::kKeyPress:
+      // A prompt swallows the arrows; a door's own reader leaves them to the door.
+      return entry.prompt == Swallow ? nullptr : entry.prompt;
+    case SysopKeyReader::kChatGetKey:
+      return entry.line_chat;
+    case SysopKeyReader::kSplitChat:
+      return entry.split_chat;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SysopKeyResult SysopKeyDispatch(DoorRun& run, std::uint8_t scan, SysopKeyReader reader) {
-  const SysopKeyEntry& entry = kTable[scan];
-  SysopKeyHandler handler = reader == SysopKeyReader::kChatGetKey ? entry.chat : entry.line;
-  // A prompt swallows the arrows; a door's own reader leaves them to the door.
-  if (reader == SysopKeyReader::kKeyPress && handler == Swallow) handler = nullptr;
+  SysopKeyHandler handler = HandlerFor(kTable[scan], reader);
   if (!handler) return {scan, true, false};
   return handler(run, scan);
 }
@@ -250,7 +280,7 @@ void ServeClosingKeys(DoorRun& run) {
 bool AnswerPageKey(DoorRun& run) {
   pc::BiosKeyboard& keyboard = run.machine.keyboard;
   const std::optional<std::uint8_t> scan = keyboard.PeekExtendedScan();
-  if (!scan || !kTable[*scan].line || !keyboard.TakeExtendedKey(*scan)) return false;
+  if (!scan || !kTable[*scan].prompt || !keyboard.TakeExtendedKey(*scan)) return false;
   SysopKeyDispatch(run, *scan, SysopKeyReader::kGetKey);
   DrawStatusBar(run);
   return true;

@@ -1,4 +1,5 @@
-// The sysop's extended keys, read at a prompt (GetKey) or in a chat (ChatGetKey).
+// The sysop's extended keys, read at a prompt (GetKey, ReadKeyPress) or in either chat
+// (ChatGetKey in the line chat, the split chat's own reader): one table for all of them.
 #pragma once
 
 #include <cstdint>

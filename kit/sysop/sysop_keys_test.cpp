@@ -586,7 +586,7 @@ TEST(LocalFileViewPrompt, KeepsTheWatchWhileTheSysopTypes) {
   for (const Case& c : cases) {
     KeyDoor d;
     bool gone = false;
-    d.door.machine.SetCallerGoneProbe([&] { return gone; });
+    d.door.run.host.caller_gone = [&] { return gone; };
     d.waiter.on_wait = [&] {
       if (d.waiter.waits == 3) c.fault(d, gone);
       if (d.waiter.waits == 100) d.keys.Type("\r");  // a prompt that never noticed ends here
@@ -620,10 +620,8 @@ TEST(WatchUsedTheLocalKey, TheReaderGoesOnWaitingWatched) {
     d.state().NextEvent = {"12:00", 0x26, "NEWS"};  // TYPE NEWS, due now
     d.state().LastTickMinute.reset();
     d.keys.Type("\r");  // the more-prompt's answer
-    bool gone = false;
-    d.door.machine.SetCallerGoneProbe([&] { return gone; });
     d.waiter.on_wait = [&] {
-      if (d.waiter.waits == 3) gone = true;
+      if (d.waiter.waits == 3) d.door.host.caller_gone = true;
       if (d.waiter.waits == 100) d.keys.Type("q");  // a blind read ends here instead
     };
     EXPECT_EQ(ExitCodeOf([&] { c.read(d.run()); }), 0) << c.name;

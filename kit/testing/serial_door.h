@@ -12,8 +12,8 @@
 
 namespace kit::testing {
 
-inline constexpr std::uint8_t kFossilDriver = 1;
-inline constexpr std::uint8_t kUartDriver = 2;
+inline constexpr std::uint8_t kFossilDriver = kFossilDriverKind;
+inline constexpr std::uint8_t kUartDriver = kUartDriverKind;
 
 struct SerialDoorOptions {
   std::uint8_t driver_kind = kUartDriver;

@@ -30,6 +30,7 @@ TestDoor::TestDoor() : scratch_dir(MakeScratchDir()) {
   run.object->block4 = std::make_unique<StringBlock<50>>();
   run.object->state = std::make_unique<DoorState>();
   run.config.SetStr(BoardConfig::kSystemDir, scratch_dir);
+  run.host = host.Offer();
   ConnectDoorHooks(run);
   ConnectSendHoldWatch(run);
 }

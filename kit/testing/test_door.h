@@ -1,5 +1,6 @@
 // A door run for tests: a fresh machine on a fake clock, DOS services with no files, the
-// heap blocks allocated and the state at its start values, as right after start-up. The
+// host's offer filled with fakes, the heap blocks allocated and the state at its start
+// values, as right after start-up. The
 // configuration's system directory is a scratch directory of the door's own (removed with
 // it), so a node status file a test's closing path writes lands there and nowhere else.
 #pragma once
@@ -11,6 +12,7 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_host.h"
 
 namespace kit::testing {
 
@@ -23,6 +25,7 @@ struct TestDoor {
   dos::FakeClock clock;
   dos::Dos dos;
   pc::Machine machine{clock};
+  host::testing::FakeHost host;
   DoorRun run{machine, dos};
   std::string scratch_dir;
 };

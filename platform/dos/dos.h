@@ -8,7 +8,6 @@
 #include <map>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -43,12 +42,6 @@ class Dos {
   std::map<char, std::string> drives;  // drive letter (capital) to host directory
   std::uint8_t file_mode = 2;          // read/write, compatibility; 42h = deny none
 
-  // Run before a run-time error ends the program (the kit closes its serial port here).
-  std::function<void()> before_runtime_error;
-  // Writes one line on the local console (the run-time error's message).
-  std::function<void(std::string_view)> console_line;
-  // Told the node number once start-up knows it (from the command line or the drop file).
-  std::function<void(int)> node_known;
   // Run on a board file written whole (ReplaceFile) before it takes the old one's place.
   SyncFile sync_file;
   // Where ReplaceFile hands a board file once its path is resolved, when the host writes
@@ -57,13 +50,6 @@ class Dos {
   ReplaceLater replace_later;
   // Opens every file the DOS layer opens; unset, fopen after a look at the file's type.
   OpenFile open_file;
-  // Starts the sysop's page command, where the host has one, for the page that begins now:
-  // the node, the caller's name and the reason, in code page 437. Returns at once.
-  std::function<void(std::uint8_t node, std::string_view caller, std::string_view reason)>
-      start_page_command;
-  // The page's moments, for whoever watches the node: a page starts (the reason as typed,
-  // in code page 437), or the paging has stopped (`paging` false, no reason).
-  std::function<void(bool paging, std::string_view reason)> page_moment;
 };
 
 }  // namespace dos

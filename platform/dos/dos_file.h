@@ -1,7 +1,7 @@
 // DOS files on the Linux file system: DOS paths (drive letters mapped to host
 // directories, backslashes, names matched without regard to case), the directory search
 // behind FileExists, record files of a fixed record size, text files, DOS error numbers
-// and the run-time error exit.
+// and the run-time error's line.
 #pragma once
 
 #include <cstdint>
@@ -154,9 +154,8 @@ class TextFile {
   bool reading_ = false;
 };
 
-// Ends the program with a run-time error: the hook the kit installed runs first (it
-// closes the serial port), then one line naming the number, its meaning and the DOS path
-// goes to the local console, and the program exits with the number as its code.
-[[noreturn]] void RunTimeError(const Dos& dos, int code, std::string_view dos_path);
+// The line a run-time error leaves on the local console and standard error: the number,
+// its meaning and the DOS path when there is one.
+std::string RunTimeErrorLine(int code, std::string_view dos_path);
 
 }  // namespace dos

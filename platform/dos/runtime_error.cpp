@@ -1,21 +1,9 @@
-// DOS error texts and the run-time error exit.
+// DOS error texts and the run-time error's line.
 #include <string>
 
 #include "platform/dos/dos_file.h"
-#include "platform/dos/program_exit.h"
 
 namespace dos {
-namespace {
-
-// Set while the kit's hook runs, so a run-time error inside it does not run it again.
-bool in_runtime_hook = false;
-
-struct HookGuard {
-  HookGuard() { in_runtime_hook = true; }
-  ~HookGuard() { in_runtime_hook = false; }
-};
-
-}  // namespace
 
 const char* ErrorMeaning(int code) {
   switch (code) {
@@ -40,15 +28,10 @@ const char* ErrorMeaning(int code) {
   }
 }
 
-void RunTimeError(const Dos& dos, int code, std::string_view dos_path) {
-  if (dos.before_runtime_error && !in_runtime_hook) {
-    HookGuard guard;
-    dos.before_runtime_error();
-  }
+std::string RunTimeErrorLine(int code, std::string_view dos_path) {
   std::string line = "Runtime error " + std::to_string(code) + ": " + ErrorMeaning(code);
   if (!dos_path.empty()) line += " (" + std::string(dos_path) + ")";
-  if (dos.console_line) dos.console_line(line);
-  ExitProgram(code, line);
+  return line;
 }
 
 }  // namespace dos

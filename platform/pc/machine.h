@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/dos/clock.h"
 #include "platform/pc/bios_keyboard.h"
@@ -63,15 +62,6 @@ class Machine {
   dos::DateTime Now();
 
   void AttachWaiter(IdleWaiter* waiter) { waiter_ = waiter; }
-  // SIGHUP or SIGTERM arrived: the caller is gone.
-  bool CallerGone() const { return caller_gone_ && caller_gone_(); }
-  void SetCallerGoneProbe(std::function<bool()> probe) { caller_gone_ = std::move(probe); }
-
-  // Free memory in kilobytes, as the host reports what is available.
-  std::uint32_t FreeMemoryKb() const { return free_memory_kb_ ? free_memory_kb_() : 0; }
-  void SetFreeMemoryProbe(std::function<std::uint32_t()> probe) {
-    free_memory_kb_ = std::move(probe);
-  }
 
  private:
   static constexpr int kSpinsBeforeWait = 8;
@@ -85,8 +75,6 @@ class Machine {
   int idle_spins_ = 0;
   std::uint64_t arrivals_seen_ = 0;  // the lines' arrivals when the last wait was decided
   double act_by_ms_ = -1;            // on the clock's monotonic scale; below 0: nothing named
-  std::function<bool()> caller_gone_;
-  std::function<std::uint32_t()> free_memory_kb_;
 };
 
 }  // namespace pc

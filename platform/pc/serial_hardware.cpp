@@ -62,11 +62,6 @@ void SerialHardware::AttachLine(int com, HostLine* line) {
   }
 }
 
-std::string SerialHardware::AttachHandle(int com, int handle, bool telnet) {
-  if (!handle_attacher_) return "this host takes no inherited handle";
-  return handle_attacher_(com, handle, telnet);
-}
-
 void SerialHardware::PlaceUart(int com, std::uint16_t base, int irq) {
   Uart8250& u = uarts_[com - 1];
   int old_irq = places_[com - 1].irq;

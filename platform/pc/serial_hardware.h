@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/dos/clock.h"
@@ -67,12 +66,6 @@ class SerialHardware {
   void AttachLine(int com, HostLine* line);
   HostLine& line(int com) { return *lines_[com - 1]; }
   bool HasLine(int com) const { return lines_[com - 1] != &nothing_; }
-  // The board handed the door its caller's connection as an inherited handle (the
-  // descriptor of a drop file): the host attaches it to COM n, speaking telnet or raw.
-  // The attacher answers what is wrong with the handle, or an empty text once attached.
-  using HandleAttacher = std::function<std::string(int com, int handle, bool telnet)>;
-  void SetHandleAttacher(HandleAttacher attacher) { handle_attacher_ = std::move(attacher); }
-  std::string AttachHandle(int com, int handle, bool telnet);
   Uart8250& uart(int com) { return uarts_[com - 1]; }
   // The sysop sets the card's address and IRQ to match the configuration; here the
   // driver's open does it for the card of COM n, at the base and IRQ it will use.
@@ -159,7 +152,6 @@ class SerialHardware {
   std::array<PortEntryContext, kComPorts> port_entries_{};
   int attached_count_ = 0;
   FossilResident fossil_;
-  HandleAttacher handle_attacher_;
   bool delivering_ = false;
   struct DirectAnswer {
     std::uint16_t base = 0;

@@ -52,11 +52,11 @@ void DrawPattern(pc::Machine& m) {
     m.video.Put(c + 1, 8, '0' + c % 10, static_cast<std::uint8_t>(0x80 | c << 4 | 0x0F));
 }
 
-void Loop(pc::Machine& m) {
+void Loop(pc::Machine& m, const host::HostOffer& host) {
   m.console.Window(1, 10, 80, m.video.rows());
   m.console.WriteLine("hosttry ready rows=" + std::to_string(m.video.rows()));
   for (;;) {
-    if (m.CallerGone()) {
+    if (host.CallerGone()) {
       m.console.WriteLine("caller gone");
       dos::ExitProgram(2);
     }
@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
   return session.Run([&] {
     pc::Machine& m = session.machine();
     DrawPattern(m);
-    Loop(m);
+    Loop(m, session.offer());
   });
 }

@@ -99,6 +99,7 @@ class Session {
   dos::Dos dos;
   HostClock clock;
   pc::Machine machine{clock};
+  HostOffer offer;
 
  private:
   void ReadSettings(int argc, char** argv);
@@ -271,7 +272,7 @@ void Session::OpenConsole() {
   if (numeric || settings_.console->find("%n") == std::string::npos) {
     StartConsole(numeric ? std::stoi(first) : 0);
   } else {
-    dos.node_known = [this](int node) { StartConsole(node); };
+    offer.node_known = [this](int node) { StartConsole(node); };
   }
 }
 
@@ -358,24 +359,24 @@ void Session::Wire() {
   if (keys_) local_keys_.Add(keys_.get());
   machine.keyboard.AttachSource(&local_keys_);
   WireSound();
-  machine.SetCallerGoneProbe(signals::CallerGone);
-  machine.SetFreeMemoryProbe(HostFreeMemoryKb);
+  offer.caller_gone = signals::CallerGone;
+  offer.free_memory_kb = HostFreeMemoryKb;
   WireWaits();
   clock.SetBeforeSleep([this] { BeforeWait(); });
-  dos.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
+  offer.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.open_file = OpenRegularFile;
   dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
   dos.replace_later = [this](const std::string& path, std::span<const std::uint8_t> bytes) {
     board_files_.Queue(path, bytes);
   };
   // The console may open later (a node known from the drop file): asked at each page.
-  dos.page_moment = [this](bool paging, std::string_view reason) {
+  offer.page_moment = [this](bool paging, std::string_view reason) {
     if (console_) console_->Page(paging ? std::optional<std::string>(reason) : std::nullopt);
   };
   if (!settings_.page_command.empty())
-    dos.start_page_command = [path = settings_.page_command](std::uint8_t node,
-                                                             std::string_view caller,
-                                                             std::string_view reason) {
+    offer.start_page_command = [path = settings_.page_command](std::uint8_t node,
+                                                               std::string_view caller,
+                                                               std::string_view reason) {
       StartPageCommandOrSay(path, node, caller, reason);
     };
   wired_ = true;
@@ -423,9 +424,9 @@ void Session::WireWaits() {
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetHostLines([lines] { return lines->HostLines(); });
-    machine.serial.SetHandleAttacher([lines](int com, int handle, bool telnet) {
+    offer.attach_handle = [lines](int com, int handle, bool telnet) {
       return lines->AttachHandle(com, handle, telnet);
-    });
+    };
   }
   waiter_.SetBeforeWait([this] { BeforeWait(); });
   waiter_.SetReadyNow(signals::CallerGone);
@@ -510,6 +511,9 @@ dos::Dos& HostSession::dos() {
 }
 pc::Machine& HostSession::machine() {
   return impl_->session.machine;
+}
+const HostOffer& HostSession::offer() const {
+  return impl_->session.offer;
 }
 
 // The report goes out once the terminal is back in its normal mode.

@@ -11,6 +11,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/host/line/line_setup.h"
+#include "platform/offer/host_offer.h"
 #include "platform/pc/machine.h"
 
 namespace host {
@@ -31,6 +32,9 @@ class HostSession {
 
   dos::Dos& dos();
   pc::Machine& machine();
+  // What the host offers the door beyond the PC and DOS, filled by the time the
+  // constructor returns; the door run takes a copy.
+  const HostOffer& offer() const;
 
   // Runs the program body and returns its exit code: 0 when the body returns, the code of
   // a dos::ProgramExit otherwise, whose report then goes to standard error as one line. On
