@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxSequence = 50;
-
 struct Layout {
   bool status_bar;
   int window_top;
@@ -37,7 +35,8 @@ void CheckScreen(kit::DoorRun& run, const Layout& layout) {
   const int height = c.window_bottom() - c.window_top() + 1;
   fuzz::Check(c.WhereX() >= 1 && c.WhereX() <= width, "cursor column inside the window");
   fuzz::Check(c.WhereY() >= 1 && c.WhereY() <= height, "cursor row inside the window");
-  fuzz::Check(run.ansi.pendingSequence.size() <= kMaxSequence, "open sequence within its limit");
+  fuzz::Check(run.ansi.pendingSequence.size() <= kit::kMaxAnsiSequence,
+              "open sequence within its limit");
 }
 
 }  // namespace

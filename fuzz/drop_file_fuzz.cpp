@@ -33,7 +33,7 @@ std::vector<std::string> Lines(std::string_view in) {
 // `names_node` false: DORINFO.DEF, whose node is the command line's (0 here).
 void CheckCaller(const kit::DropFile& d, bool names_node) {
   if (names_node)
-    fuzz::Check(d.node >= kit::kLowestDropNode && d.node <= kit::kHighestDropNode,
+    fuzz::Check(d.node >= kit::kLowestNode && d.node <= kit::kHighestNode,
                 "the node lies in 1..225");
   else
     fuzz::Check(d.node == 0, "a file that names no node gives none");

@@ -14,11 +14,6 @@
 namespace {
 
 constexpr std::size_t kStatusTextColumns = 50;
-constexpr std::uint8_t kTypeFile = 0x06, kStatusYes = 0x20, kStatusNo = 0x10;
-
-bool ShowsAFile(const kit::EventRecord& e) {
-  return (e.action & kTypeFile) == kTypeFile && (e.action & kStatusYes) && !(e.action & kStatusNo);
-}
 
 void ChooseAndRun(fuzz::FuzzDoor& door, const dos::DateTime& now) {
   kit::DoorRun& run = door.run();
@@ -27,7 +22,7 @@ void ChooseAndRun(fuzz::FuzzDoor& door, const dos::DateTime& now) {
   kit::RunEvents(run);
   fuzz::Check(kit::NextEventText(run).size() == kStatusTextColumns,
               "the event's text fills its columns");
-  if (ShowsAFile(run.state().NextEvent)) return;
+  if (kit::EventShowsFile(run.state().NextEvent.action)) return;
   kit::EventAction(run);
   fuzz::Check(kit::NextEventText(run).size() == kStatusTextColumns,
               "the event's text fills its columns after it ran");

@@ -12,12 +12,13 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/pc/scan_codes.h"
+#include "platform/testing/control_text.h"
 #include "platform/testing/memory_line.h"
 
 namespace pager {
 namespace {
 
-const std::string kEsc = "\x1b";
+using text::testing::kEscText;
 const std::string kLineEnd = "\n\r";  // the UART path sends LF before CR
 constexpr int kFirstWindowRow = 3;    // the status bar owns screen rows 1 and 2
 
@@ -28,13 +29,13 @@ std::string Ansi(std::string text) {
       {"@X09", "[1;34;40m"}, {"@X0B", "[1;36;40m"}, {"@X0F", "[1;37;40m"}};
   for (const auto& [code, sequence] : codes) {
     for (std::size_t at; (at = text.find(code)) != std::string::npos;)
-      text.replace(at, 4, kEsc + sequence);
+      text.replace(at, 4, kEscText + sequence);
   }
   return text;
 }
 
 std::string Goto(int column, int row) {
-  return kEsc + "[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  return kEscText + "[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // The text a line shows once its ANSI colour sequences are taken out.
@@ -59,7 +60,7 @@ const std::vector<std::string> kArt = ArtLines();
 const std::size_t kArtWidths[] = {54, 60, 61, 60, 75, 61, 61, 61};
 
 std::string TitleOnTheWire() {
-  std::string s = kEsc + "[2J" + kLineEnd + Goto(1, 4);
+  std::string s = kEscText + "[2J" + kLineEnd + Goto(1, 4);
   for (const std::string& line : kArt) s += Ansi(line) + kLineEnd;
   return s;
 }
@@ -74,7 +75,7 @@ const std::string kGlyphs =
 
 // Frame k as it goes out on the line: colour and glyph, or a move one column right.
 std::string FrameOnTheWire(int k) {
-  if (k == 24 || k == 25) return kEsc + "[1C";
+  if (k == 24 || k == 25) return kEscText + "[1C";
   bool light = k <= 3 || (k >= 9 && k <= 13) || (k >= 19 && k <= 23) || (k >= 31 && k <= 35) ||
                (k >= 41 && k <= 45);
   return Ansi(light ? "@X0B" : "@X03") + kGlyphs[k - 1];

@@ -2,6 +2,7 @@
 
 #include "kit/comm/send_hold.h"
 #include "platform/dos/program_exit.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
@@ -11,7 +12,7 @@ using pc::fossil::kDtr, pc::fossil::kInitialise, pc::fossil::kNoByte, pc::fossil
     pc::fossil::kStatus;
 constexpr std::uint8_t kCarrierDetect = pc::fossil::kStatusCarrier;  // AL of function 03h
 constexpr std::uint8_t kTimedOut = pc::fossil::kStatusTimeout;       // AH of function 01h: not sent
-constexpr std::uint8_t kCarriageReturn = 13;
+using text::kCr;
 constexpr std::uint32_t kDtrDropMs = 600;
 constexpr std::uint32_t kModemGuardMs = 3000;
 constexpr int kHangUpTries = 3;
@@ -93,17 +94,17 @@ void FossilActivate(DoorRun& run, std::uint16_t port) {
   if (Call(run, port, kInitialise).ax != kFossilSignature) DriverMissing(run);
 }
 
-std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t dataBits, char parity,
-                            std::uint8_t stopBits) {
-  std::uint8_t data_code = dataBits >= 5 && dataBits <= 8 ? dataBits - 5 : 0;
-  std::uint8_t stop_code = stopBits == 2 ? 0x04 : 0x00;
+std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t data_bits, char parity,
+                            std::uint8_t stop_bits) {
+  std::uint8_t data_code = data_bits >= 5 && data_bits <= 8 ? data_bits - 5 : 0;
+  std::uint8_t stop_code = stop_bits == 2 ? 0x04 : 0x00;
   return static_cast<std::uint8_t>(SpeedCode(speed) + data_code + ParityCode(parity) + stop_code);
 }
 
-void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t dataBits,
-                   char parity, std::uint8_t stopBits) {
+void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t data_bits,
+                   char parity, std::uint8_t stop_bits) {
   if (speed == 0) return;
-  Call(run, port, kSetLine, FossilLineByte(speed, dataBits, parity, stopBits));
+  Call(run, port, kSetLine, FossilLineByte(speed, data_bits, parity, stop_bits));
 }
 
 void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on) {
@@ -161,7 +162,7 @@ std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {
 // The test peeks and does not take: a waiting CR keeps it true until something reads it.
 bool FossilRinging(DoorRun& run, std::uint16_t port) {
   pc::Registers regs = Call(run, port, kPeek);
-  return regs.ax != kNoByte && regs.al() == kCarriageReturn;
+  return regs.ax != kNoByte && regs.al() == kCr;
 }
 
 // A DTR pulse; a modem that keeps the line after it is told to hang up with its escape

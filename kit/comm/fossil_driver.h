@@ -18,8 +18,8 @@ void FossilClearRegisters(pc::Registers& regs);
 // The port is the COM number as configured (from 1).
 void FossilActivate(DoorRun& run, std::uint16_t port);
 // `speed` is the configured rate, all 32 bits of it; 0 makes no call.
-void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t dataBits,
-                   char parity, std::uint8_t stopBits);
+void FossilSetLine(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint8_t data_bits,
+                   char parity, std::uint8_t stop_bits);
 void FossilSetDtr(DoorRun& run, std::uint16_t port, bool on);
 bool FossilCarrier(DoorRun& run, std::uint16_t port);
 void FossilPurgeInput(DoorRun& run, std::uint16_t port);
@@ -33,7 +33,7 @@ bool FossilRinging(DoorRun& run, std::uint16_t port);
 bool FossilHangUp(DoorRun& run, std::uint16_t port);
 
 // The line byte of function 00h: speed, data bits, parity and stop-bit codes summed.
-std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t dataBits, char parity,
-                            std::uint8_t stopBits);
+std::uint8_t FossilLineByte(std::int32_t speed, std::uint8_t data_bits, char parity,
+                            std::uint8_t stop_bits);
 
 }  // namespace kit

@@ -16,21 +16,13 @@ namespace {
 
 using pc::testing::ScreenRow;
 
-template <std::size_t N>
-std::vector<std::uint8_t> Bytes(const Record<N>& r) {
-  return {r.bytes().begin(), r.bytes().end()};
-}
+using testing::RecordBytes;
 
 // A board whose node 1 has a modem on COM1; start-up opens the port.
 class ModemNode : public ::testing::Test {
  protected:
   ModemNode() : door(testing::SerialDoorOptions{.open = false}) {
-    door.dos.env["KORVEX"] = board.dir();
-    door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, board.dir());
-    config.SetStr(BoardConfig::kStringDir, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, board.dir());
-    config.SetBool(BoardConfig::kLines25, true);
+    testing::SetUpBoard(door.dos, board, config);
     config.SetU8(BoardConfig::kDriverKind, testing::kUartDriver);
     config.SetU8(BoardConfig::kComPort, 1);
     config.SetI32(BoardConfig::kPortSpeed, 38400);
@@ -43,8 +35,7 @@ class ModemNode : public ::testing::Test {
     info.SetU8(DoorInfo::kNode, 1);
   }
   void Start() {
-    board.Write("CONFIG.1", Bytes(config));
-    board.Write("KORDOOR.1", Bytes(info));
+    testing::WriteBoardFiles(board, config, info);
     DoorStartup(door.run);
     door.TakeWire();
   }
@@ -150,8 +141,8 @@ TEST_F(ModemNode, RunTimeErrorAfterTheOpenClosesThePortFirst) {
 TEST_F(ModemNode, CaptureFileThatCannotBeCreatedEndsStartUpWithThePortClosed) {
   info.SetBool(DoorInfo::kCaptureOn, true);
   config.SetStr(BoardConfig::kCaptureDir, board.dir() + "/no-such-dir");
-  board.Write("CONFIG.1", Bytes(config));
-  board.Write("KORDOOR.1", Bytes(info));
+  board.Write("CONFIG.1", RecordBytes(config));
+  board.Write("KORDOOR.1", RecordBytes(info));
   EXPECT_EQ(ExitCodeOf([&] { DoorStartup(door.run); }), 3);
   EXPECT_FALSE(door.run.uart.open);
 }
@@ -159,8 +150,8 @@ TEST_F(ModemNode, CaptureFileThatCannotBeCreatedEndsStartUpWithThePortClosed) {
 TEST_F(ModemNode, ShortStringTableEndsStartUpBeforeThePortOpens) {
   board.Write("STRS1.1", std::vector<std::uint8_t>(10 * 256, 0));
   info.SetU8(DoorInfo::kLanguage, 1);
-  board.Write("CONFIG.1", Bytes(config));
-  board.Write("KORDOOR.1", Bytes(info));
+  board.Write("CONFIG.1", RecordBytes(config));
+  board.Write("KORDOOR.1", RecordBytes(info));
   EXPECT_EQ(ExitCodeOf([&] { DoorStartup(door.run); }), 100);
   EXPECT_FALSE(door.run.uart.open);
   EXPECT_TRUE(door.line.framings().empty());

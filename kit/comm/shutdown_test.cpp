@@ -15,10 +15,7 @@
 namespace kit {
 namespace {
 
-template <std::size_t N>
-std::vector<std::uint8_t> Bytes(const Record<N>& r) {
-  return {r.bytes().begin(), r.bytes().end()};
-}
+using testing::RecordBytes;
 
 using pc::testing::ScreenRow;
 
@@ -26,20 +23,14 @@ using pc::testing::ScreenRow;
 class LocalShutdown : public ::testing::Test {
  protected:
   LocalShutdown() {
-    door.dos.env["KORVEX"] = board.dir();
-    door.dos.args = {"1"};
     BoardConfig config;
-    config.SetStr(BoardConfig::kSystemDir, board.dir());
-    config.SetStr(BoardConfig::kStringDir, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, board.dir());
-    config.SetBool(BoardConfig::kLines25, true);
+    testing::SetUpBoard(door.dos, board, config);
     config.SetStr(BoardConfig::kHangUpText, "Bye from the board");
-    board.Write("CONFIG.1", Bytes(config));
     DoorInfo info;
     info.SetStr(DoorInfo::kUserName, "Ann Caller");
     info.SetI32(DoorInfo::kSecondsLeft, 1800);
     info.SetU8(DoorInfo::kNode, 1);
-    board.Write("KORDOOR.1", Bytes(info));
+    testing::WriteBoardFiles(board, config, info);
     DoorStartup(door.run);
   }
   int CloseExitCode(std::uint8_t code, const text::Str& reason, bool hang_up_text) {

@@ -86,12 +86,12 @@ bool SendByte(DoorRun& run, const Registers& regs, std::uint8_t c) {
 
 }  // namespace
 
-std::uint8_t UartLineControl(std::uint8_t dataBits, char parity, std::uint8_t stopBits) {
+std::uint8_t UartLineControl(std::uint8_t data_bits, char parity, std::uint8_t stop_bits) {
   std::uint8_t lcr = 0;
   if (parity == 'E') lcr += kLcrEvenParity;
   if (parity == 'O') lcr += kLcrOddParity;
-  if (stopBits == 2) lcr += kLcrTwoStopBits;
-  lcr += dataBits == 7 ? kLcrSevenBits : kLcrEightBits;
+  if (stop_bits == 2) lcr += kLcrTwoStopBits;
+  lcr += data_bits == 7 ? kLcrSevenBits : kLcrEightBits;
   return lcr;
 }
 
@@ -102,18 +102,18 @@ std::uint16_t UartDivisor(std::int32_t speed) {
   return static_cast<std::uint16_t>(divisor);
 }
 
-bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_t baseOverride,
-              std::uint16_t irqOverride, std::uint16_t vectorOverride, std::uint8_t dataBits,
-              char parity, std::uint8_t stopBits) {
+bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_t base_override,
+              std::uint16_t irq_override, std::uint16_t vector_override, std::uint8_t data_bits,
+              char parity, std::uint8_t stop_bits) {
   UartDriverState& u = run.uart;
   if (u.open) UartClose(run);
   bool standard = port >= 1 && port <= 8;
-  if (irqOverride == 0 && !standard) return true;  // no such port: nothing to program
+  if (irq_override == 0 && !standard) return true;  // no such port: nothing to program
   u.port = port;
-  if (irqOverride != 0) {
-    u.irq = irqOverride;
-    u.base = baseOverride;
-    u.vector = static_cast<std::uint8_t>(vectorOverride);
+  if (irq_override != 0) {
+    u.irq = irq_override;
+    u.base = base_override;
+    u.vector = static_cast<std::uint8_t>(vector_override);
   } else {
     u.base = kUartPorts[port - 1].base;
     u.irq = kUartPorts[port - 1].irq;
@@ -122,7 +122,7 @@ bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_
   if (standard) run.machine.serial.PlaceUart(port, u.base, u.irq);
 
   u.saved_lcr = In(run, kUartLineControl);
-  Out(run, kUartLineControl, UartLineControl(dataBits, parity, stopBits));
+  Out(run, kUartLineControl, UartLineControl(data_bits, parity, stop_bits));
 
   pc::InterruptVectors& vectors = run.machine.vectors;
   u.saved_vector = vectors.Get(u.vector);

@@ -41,9 +41,9 @@ inline constexpr int kUartCarrierReads = 1000;
 
 // `speed` is the configured bit rate, all 32 bits of it: a rate above 65535 is not cut to
 // its low 16 bits. A rate that gives no divisor of at least 1 leaves the divisor as found.
-bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_t baseOverride,
-              std::uint16_t irqOverride, std::uint16_t vectorOverride, std::uint8_t dataBits,
-              char parity, std::uint8_t stopBits);
+bool UartOpen(DoorRun& run, std::uint16_t port, std::int32_t speed, std::uint16_t base_override,
+              std::uint16_t irq_override, std::uint16_t vector_override, std::uint8_t data_bits,
+              char parity, std::uint8_t stop_bits);
 void UartClose(DoorRun& run);
 bool UartCharReady(DoorRun& run);
 std::uint8_t UartReadChar(DoorRun& run);
@@ -58,7 +58,7 @@ void UartHangUp(DoorRun& run);
 void UartReceiveInterrupt(void* context, pc::Registers& regs);
 
 // The line-control byte for the framing, and the divisor for a speed (0: none).
-std::uint8_t UartLineControl(std::uint8_t dataBits, char parity, std::uint8_t stopBits);
+std::uint8_t UartLineControl(std::uint8_t data_bits, char parity, std::uint8_t stop_bits);
 std::uint16_t UartDivisor(std::int32_t speed);
 
 }  // namespace kit

@@ -1,11 +1,15 @@
 // The local ANSI emulator's state, kept for the whole door run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text/pstring.h"
 
 namespace kit {
+
+// An open sequence longer than this is no sequence: it is drawn as the characters it is.
+inline constexpr std::size_t kMaxAnsiSequence = 50;
 
 struct AnsiState {
   text::Str pendingSequence;

@@ -18,6 +18,10 @@ struct EventRecord {
   text::PString<30> argument;
 };
 
+// KeySource: who typed the key read last.
+inline constexpr std::uint8_t kFromSysop = 1;   // the local keyboard
+inline constexpr std::uint8_t kFromCaller = 2;  // the caller's line
+
 struct DoorState {
   bool PagingOn = false;
   std::uint8_t LineCounter = 1;

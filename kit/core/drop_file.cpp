@@ -1,6 +1,7 @@
 #include "kit/core/drop_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -8,7 +9,11 @@
 namespace kit {
 namespace {
 
-constexpr int kHighestComPort = 8;
+// The nodes a drop file may name, as a refusal gives them: "1..225".
+std::string NodeRange() {
+  return std::to_string(kLowestNode) + ".." + std::to_string(kHighestNode);
+}
+
 constexpr std::uint64_t kMaxNumber = 9'999'999'999;  // ten digits, enough for any field
 // What the caller record holds: speeds and seconds in 32 bits, the security level and
 // page length in a byte.
@@ -99,8 +104,8 @@ class Fields {
   std::optional<int> Node(int line) {
     const auto node = Number(line, "node");
     if (!node) return std::nullopt;
-    if (*node >= kLowestDropNode && *node <= kHighestDropNode) return static_cast<int>(*node);
-    return Fail(line, "node " + std::to_string(*node) + " is not in 1..225");
+    if (*node >= kLowestNode && *node <= kHighestNode) return static_cast<int>(*node);
+    return Fail(line, "node " + std::to_string(*node) + " is not in " + NodeRange());
   }
 
   std::optional<std::uint64_t> InRange(int line, std::string_view field, std::string_view text,
@@ -128,41 +133,6 @@ class Fields {
   DropFileError& error_;
   bool ok_ = true;
 };
-
-std::string_view FormatName(DropFormat format) {
-  switch (format) {
-    case DropFormat::kDoor32:
-      return "DOOR32.SYS";
-    case DropFormat::kDoorSys:
-      return "DOOR.SYS";
-    case DropFormat::kDorInfo:
-      break;
-  }
-  return "DORINFOn.DEF";
-}
-
-// The first line the file lacks, when it has fewer than its format needs.
-bool Complete(DropFormat format, const std::vector<std::string>& lines, DropFileError& error) {
-  int needed = kDoor32Lines;
-  std::string form = "11 lines";
-  if (format == DropFormat::kDoorSys) {
-    needed = kDoorSysOldLines;
-    form = "52 lines, or 31 in its older form";
-  } else if (format == DropFormat::kDorInfo) {
-    needed = kDorInfoLines;
-    form = "13 lines";
-  }
-  const int have = static_cast<int>(lines.size());
-  // Between the two forms of DOOR.SYS only blank lines may follow the older one's 31.
-  if (format == DropFormat::kDoorSys && have > kDoorSysOldLines && have < kDoorSysLines &&
-      std::any_of(lines.begin() + kDoorSysOldLines, lines.end(),
-                  [](const std::string& l) { return !Trim(l).empty(); }))
-    needed = kDoorSysLines;
-  if (have >= needed) return true;
-  error = {have + 1, "missing: a " + std::string(FormatName(format)) + " has " + form +
-                         ", this one has " + std::to_string(have)};
-  return false;
-}
 
 std::int32_t SecondsOf(std::uint64_t minutes) {
   return Clamped<std::int32_t>(minutes * 60);
@@ -235,6 +205,80 @@ void ReadDorInfo(Fields& f, DropFile& d) {
     d.seconds_left = SecondsOf(*minutes);
 }
 
+// One format: its file's name (n stands for the node's digits, which may be left out), the
+// lines a whole file has, those of an older form that only blank lines may follow (0:
+// none), whether it says where the caller calls from, and its reader.
+struct FormatRow {
+  DropFormat format;
+  std::string_view name;
+  int lines;
+  int older_lines;
+  bool gives_location;
+  void (*read)(Fields& f, DropFile& d);
+};
+
+constexpr std::array<FormatRow, 3> kFormats{{
+    {DropFormat::kDoor32, "DOOR32.SYS", 11, 0, false, ReadDoor32},
+    {DropFormat::kDoorSys, "DOOR.SYS", 52, 31, true, ReadDoorSys},
+    {DropFormat::kDorInfo, "DORINFOn.DEF", 13, 0, true, ReadDorInfo},
+}};
+
+const FormatRow& RowOf(DropFormat format) {
+  return *std::find_if(kFormats.begin(), kFormats.end(),
+                       [format](const FormatRow& row) { return row.format == format; });
+}
+
+bool NodeInName(const FormatRow& row) {
+  return row.name.find('n') != std::string_view::npos;
+}
+
+// Whether an upper-case file name is the row's, with the node its name gives in `node`
+// (kDorInfoNamesNoNode where the n is left out).
+bool NameMatches(const FormatRow& row, std::string_view name, int& node) {
+  if (!NodeInName(row)) return name == row.name;
+  const std::size_t n = row.name.find('n');
+  const std::string_view prefix = row.name.substr(0, n), suffix = row.name.substr(n + 1);
+  if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix))
+    return false;
+  const std::string_view digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.empty()) {
+    node = kDorInfoNamesNoNode;
+    return true;
+  }
+  if (!AllDigits(digits)) return false;
+  node = static_cast<int>(std::min<std::uint64_t>(DigitsValue(digits), 1000));
+  return true;
+}
+
+// "DOOR32.SYS, DOOR.SYS or DORINFOn.DEF"
+std::string FormatNames() {
+  std::string names;
+  for (std::size_t i = 0; i < kFormats.size(); ++i) {
+    if (i > 0) names += i + 1 == kFormats.size() ? " or " : ", ";
+    names += kFormats[i].name;
+  }
+  return names;
+}
+
+// The first line the file lacks, when it has fewer than its format needs.
+bool Complete(const FormatRow& row, const std::vector<std::string>& lines, DropFileError& error) {
+  const int have = static_cast<int>(lines.size());
+  int needed = row.older_lines > 0 ? row.older_lines : row.lines;
+  // Between the two forms only blank lines may follow the older one's.
+  if (row.older_lines > 0 && have > row.older_lines && have < row.lines &&
+      std::any_of(lines.begin() + row.older_lines, lines.end(),
+                  [](const std::string& l) { return !Trim(l).empty(); }))
+    needed = row.lines;
+  if (have >= needed) return true;
+  std::string form = std::to_string(row.lines) + " lines";
+  if (row.older_lines > 0) form += ", or " + std::to_string(row.older_lines) + " in its older form";
+  error = {have + 1, "missing: a " + std::string(row.name) + " has " + form + ", this one has " +
+                         std::to_string(have)};
+  return false;
+}
+
 std::string_view BaseName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -244,22 +288,8 @@ std::string_view BaseName(std::string_view path) {
 
 std::optional<DropFormat> DropFileFormat(std::string_view path, int& dorinfo_node) {
   const std::string name = Upper(BaseName(path));
-  if (name == "DOOR32.SYS") return DropFormat::kDoor32;
-  if (name == "DOOR.SYS") return DropFormat::kDoorSys;
-  constexpr std::string_view kPrefix = "DORINFO", kSuffix = ".DEF";
-  if (name == "DORINFO.DEF") {
-    dorinfo_node = kDorInfoNamesNoNode;
-    return DropFormat::kDorInfo;
-  }
-  if (name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
-      name.ends_with(kSuffix)) {
-    const std::string_view digits = std::string_view(name).substr(
-        kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    if (AllDigits(digits)) {
-      dorinfo_node = static_cast<int>(std::min<std::uint64_t>(DigitsValue(digits), 1000));
-      return DropFormat::kDorInfo;
-    }
-  }
+  for (const FormatRow& row : kFormats)
+    if (NameMatches(row, name, dorinfo_node)) return row.format;
   return std::nullopt;
 }
 
@@ -268,33 +298,25 @@ std::optional<DropFile> ParseDropFile(std::string_view path, const std::vector<s
   int dorinfo_node = 0;
   const auto format = DropFileFormat(path, dorinfo_node);
   if (!format) {
-    error = {0, "not a drop file: its name must be DOOR32.SYS, DOOR.SYS or DORINFOn.DEF"};
+    error = {0, "not a drop file: its name must be " + FormatNames()};
     return std::nullopt;
   }
+  const FormatRow& row = RowOf(*format);
   // A file saved by an editor of today may begin with UTF-8's byte-order mark.
   std::vector<std::string> text = lines;
   if (!text.empty() && text[0].starts_with(kByteOrderMark)) text[0].erase(0, kByteOrderMark.size());
-  if (!Complete(*format, text, error)) return std::nullopt;
+  if (!Complete(row, text, error)) return std::nullopt;
 
   DropFile d;
   d.format = *format;
+  d.gives_location = row.gives_location;
   Fields fields(text, error);
-  switch (*format) {
-    case DropFormat::kDoor32:
-      ReadDoor32(fields, d);
-      break;
-    case DropFormat::kDoorSys:
-      ReadDoorSys(fields, d);
-      break;
-    case DropFormat::kDorInfo:
-      if (dorinfo_node == kDorInfoNamesNoNode)
-        dorinfo_node = 0;  // the command line's
-      else if (dorinfo_node < kLowestDropNode || dorinfo_node > kHighestDropNode)
-        fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in 1..225");
-      d.node = dorinfo_node;
-      ReadDorInfo(fields, d);
-      break;
-  }
+  if (dorinfo_node == kDorInfoNamesNoNode)
+    dorinfo_node = 0;  // the command line's
+  else if (NodeInName(row) && (dorinfo_node < kLowestNode || dorinfo_node > kHighestNode))
+    fields.Fail(0, "node " + std::to_string(dorinfo_node) + " is not in " + NodeRange());
+  d.node = dorinfo_node;
+  row.read(fields, d);
   if (!fields.ok()) return std::nullopt;
   return d;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/core/board_limits.h"
+
 namespace kit {
 
 enum class DropFormat { kDoor32, kDoorSys, kDorInfo };
@@ -28,9 +30,10 @@ struct DropFile {
   int handle = -1;   // kHandleRaw, kHandleTelnet
   int com_port = 0;  // kComPort: 1..8
   std::int32_t speed = 0;
-  std::string name;      // code page 437 bytes as the file holds them
-  std::string location;  // empty where the format has none
-  std::string sysop;     // the sysop's name where the format has one (not DOOR32.SYS)
+  std::string name;             // code page 437 bytes as the file holds them
+  std::string location;         // empty where the format has none
+  bool gives_location = false;  // the format has a place for it (not DOOR32.SYS)
+  std::string sysop;            // the sysop's name where the format has one (not DOOR32.SYS)
   std::uint8_t security = 0;
   std::int32_t seconds_left = 0;
   bool ansi = false;
@@ -47,13 +50,6 @@ struct DropFileError {
   int line = 0;
   std::string what;
 };
-
-inline constexpr int kDoor32Lines = 11;
-inline constexpr int kDoorSysLines = 52;
-inline constexpr int kDoorSysOldLines = 31;
-inline constexpr int kDorInfoLines = 13;
-inline constexpr int kLowestDropNode = 1;
-inline constexpr int kHighestDropNode = 225;
 
 // DORINFO.DEF, as some boards name it, names no node.
 inline constexpr int kDorInfoNamesNoNode = -1;

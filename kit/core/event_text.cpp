@@ -8,25 +8,25 @@ namespace {
 text::Str CodeText(const EventRecord& e) {
   const text::Str& arg = e.argument;
   switch (e.action & kEventCodeMask) {
-    case 0:
+    case kEventNone:
       return " No Event ";
-    case 1:
+    case kEventReset:
       return " BBS Reset ";
-    case 2:
+    case kEventExit:
       return " Exit BBS ";
-    case 3:
+    case kEventOnlineDoor:
       return " Online Door " + arg + " ";
-    case 4:
+    case kEventCdPlay:
       return " Cd Start Track:" + arg + " ";
-    case 5:
+    case kEventCdStop:
       return " Cd Stop";
-    case 6:
+    case kEventTypeFile:
       return " Type " + arg + " ";
-    case 7:
+    case kEventOfflineDoor:
       return " Offline Door " + arg + " ";
-    case 8:
+    case kEventBeep:
       return " Beep " + arg + " ";
-    case 9:
+    case kEventLogoff:
       return " Forced Logoff ";
     default:
       return "";
@@ -37,7 +37,7 @@ text::Str CodeText(const EventRecord& e) {
 
 text::Str NextEventText(DoorRun& run) {
   const EventRecord& e = run.state().NextEvent;
-  bool has_text = (e.action & kEventCodeMask) <= 9;
+  bool has_text = (e.action & kEventCodeMask) <= kEventLogoff;
   text::Str s = has_text ? e.time + CodeText(e) : text::Str();
   s = text::FitText(s, 36, true);
   if (e.action & kEventOffHook) {

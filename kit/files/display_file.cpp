@@ -15,14 +15,15 @@
 #include "kit/output/expand_codes.h"
 #include "kit/output/output.h"
 #include "platform/dos/dos_file.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kLf = 10;
-constexpr std::uint8_t kEsc = 27;
+using text::kCr;
+using text::kEsc;
+using text::kLf;
 
 bool AnyVariantExists(DoorRun& run, const text::Str& base) {
   return FileExists(run, base + ".PCB") || FileExists(run, base + ".ANS") ||

@@ -13,17 +13,15 @@
 #include "kit/input/key_sequence.h"
 #include "kit/output/output.h"
 #include "kit/output/status_bar.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kFromSysop = 1;   // KeySource of a local key
-constexpr std::uint8_t kFromCaller = 2;  // KeySource of a caller's byte
-
-constexpr std::uint8_t kBel = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kEsc = 27;
+using text::kBel;
+using text::kBs;
+using text::kCr;
+using text::kEsc;
 
 // One key of a caller's ESC sequence, swallowed. A local extended key taken here loses its
 // scan code too, so the code can never reach a prompt as a letter.
@@ -92,15 +90,15 @@ std::uint8_t ReadPromptKey(DoorRun& run, EscSwallow swallow) {
 
 // The text holds at most 255 characters, so a longer limit stops there: echo and text
 // never part.
-text::Str ReadLine(DoorRun& run, std::int16_t maxLength) {
-  const int limit = std::min<int>(maxLength, text::Str::kCapacity);
+text::Str ReadLine(DoorRun& run, std::int16_t max_length) {
+  const int limit = std::min<int>(max_length, text::Str::kCapacity);
   text::Str line;
   int position = 1;
   std::uint8_t key = 0;
   while (key != kCr) {
     key = ReadPromptKey(run, SwallowWholeSequence);
     if (key == 0 || key == kCr || key == kEsc) continue;
-    if (key == kBackspace) {
+    if (key == kBs) {
       if (--position < 1) {
         position = 1;
         continue;

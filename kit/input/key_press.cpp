@@ -10,12 +10,12 @@
 #include "kit/input/key_sequence.h"
 #include "kit/output/status_bar.h"
 #include "platform/pc/terminal_keys.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
-constexpr std::uint8_t kEsc = 27;
+using text::kEsc;
 
 void Give(DoorRun& run, std::uint8_t ch, std::uint8_t scan = 0) {
   run.caller_keys.keys.emplace_back(ch, scan);

@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "platform/pc/terminal_keys.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
-constexpr char kEsc = 0x1B;
+using text::kEsc;
 
 bool ParameterOrIntermediate(unsigned char b) {
   return b >= 0x20 && b <= 0x3F;

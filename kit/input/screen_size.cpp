@@ -11,6 +11,7 @@
 #include "kit/core/door_run.h"
 #include "kit/input/caller_charset.h"
 #include "kit/input/caller_wait.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -21,7 +22,7 @@ using WindowState = pc::LineWindow::State;
 constexpr double kAnswerWaitMs = 500;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
-constexpr char kEsc = 0x1B;
+using text::kEsc;
 constexpr int kMostDigits = 5;
 
 struct Position {

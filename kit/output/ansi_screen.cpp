@@ -4,14 +4,16 @@
 #include <array>
 
 #include "kit/output/local_screen.h"
+#include "platform/pc/text_video.h"
+#include "text/control_chars.h"
 
 namespace kit {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::size_t kMaxSequence = 50;  // longer sequences are drawn literally
-constexpr int kColumns = 80;
+using text::kEsc;
+constexpr std::size_t kMaxSequence = kMaxAnsiSequence;
+constexpr int kColumns = pc::TextVideo::kColumns;
 constexpr int kTabStop = 8;
 
 // ANSI colours 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.

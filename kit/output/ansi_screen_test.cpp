@@ -10,11 +10,12 @@
 
 #include "kit/testing/test_door.h"
 #include "platform/testing/screen_text.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
-constexpr char kEsc = '\x1b';
+using text::kEsc;
 
 // A door on a 25-row screen with the bar hidden and a caller of 24 lines, unless a test
 // says otherwise.

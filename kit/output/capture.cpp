@@ -6,6 +6,7 @@
 #include "kit/core/runtime_error.h"
 #include "kit/output/screen_save.h"
 #include "platform/dos/dos_file.h"
+#include "platform/pc/text_video.h"
 #include "platform/pc/video_bios.h"
 #include "text/text_helpers.h"
 
@@ -13,8 +14,7 @@ namespace kit {
 
 namespace {
 
-constexpr std::uint8_t kShareDenyNone = 0x42;  // read/write, deny none
-constexpr std::size_t kColumns = 80;
+constexpr std::size_t kColumns = pc::TextVideo::kColumns;
 constexpr std::size_t kRowBytes = kColumns * 2;
 
 text::Str Node(const DoorRun& run) {
@@ -45,7 +45,7 @@ void OpenCapture(DoorRun& run) {
 
 void OpenCaptureFile(DoorRun& run) {
   if (!run.info.CaptureOn()) return;
-  run.dos.file_mode = kShareDenyNone;
+  run.dos.file_mode = dos::kFileModeDenyNone;
   OpenCapture(run);
 }
 

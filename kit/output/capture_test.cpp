@@ -6,12 +6,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
 namespace {
@@ -21,21 +21,13 @@ namespace fs = std::filesystem;
 class Capture : public ::testing::Test {
  protected:
   Capture() {
-    dir = fs::temp_directory_path() /
-          ("capture_test_" + std::to_string(std::random_device{}()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     run.config.SetStr(BoardConfig::kCaptureDir, dir.string());
     run.NodeNumber = 3;
     run.info.SetU8(DoorInfo::kNode, 7);  // the files take the door record's node
     run.state().ScreenRows = 25;
     door.machine.console.ResetTextMode();
   }
-  ~Capture() override {
-    run.CaptureFile.Close();
-    fs::remove_all(dir);
-  }
+  ~Capture() override { run.CaptureFile.Close(); }
 
   std::string Slurp(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
@@ -54,7 +46,8 @@ class Capture : public ::testing::Test {
 
   testing::TestDoor door;
   DoorRun& run = door.run;
-  fs::path dir;
+  dos::testing::TempDir temp;
+  fs::path dir = temp.path();
 };
 
 TEST_F(Capture, StartUpCreatesTheFileSharedDenyNone) {

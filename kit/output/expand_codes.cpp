@@ -10,12 +10,13 @@
 #include "kit/comm/comm.h"
 #include "kit/core/conference.h"
 #include "kit/output/output.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
 namespace {
 
-constexpr char kEsc = 27;
+using text::kEsc;
 constexpr char kCtrlA = 1;
 constexpr std::size_t kPlainLimit = 255;
 constexpr std::size_t kColourLimit = 254;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "kit/testing/test_door.h"
+#include "platform/testing/control_text.h"
 
 namespace kit {
 namespace {
 
-const std::string kEsc = "\x1b";
+using text::testing::kEscText;
 
 // A caller Bob on node 3 with an ANSI terminal, and an MCI list "one", "two".
 class ExpandCodesTest : public ::testing::Test {
@@ -54,20 +55,21 @@ struct Case {
 
 TEST_F(ExpandCodesTest, ColourAndClearScreenCodesByGraphicsMode) {
   const Case cases[] = {
-      {"@X1F", kEsc + "[1;37;44m", ""},
-      {"@x1f", kEsc + "[1;30;44m", ""},  // a small f is no foreground digit
-      {"@X8E", kEsc + "[1;33;40;5m", ""},
-      {"@X07", kEsc + "[0;37;40m", ""},
-      {"@Xa1", kEsc + "[0;34;42;5m", ""},  // the background digit may be small
-      {"@XG1", kEsc + "[0;34;47m", ""},
-      {"@X4", kEsc + "[1;30;41m", ""},  // nothing past the end counts as no digit
-      {"a@X1Fb@x1fc@X8Ed", "a" + kEsc + "[1;37;44mb" + kEsc + "[1;30;44mc" + kEsc + "[1;33;40;5md",
-       "abcd"},
-      {"@CLS@", kEsc + "[2J", "\f"},
-      {"@cls@Hi", kEsc + "[2JHi", "\fHi"},
+      {"@X1F", kEscText + "[1;37;44m", ""},
+      {"@x1f", kEscText + "[1;30;44m", ""},  // a small f is no foreground digit
+      {"@X8E", kEscText + "[1;33;40;5m", ""},
+      {"@X07", kEscText + "[0;37;40m", ""},
+      {"@Xa1", kEscText + "[0;34;42;5m", ""},  // the background digit may be small
+      {"@XG1", kEscText + "[0;34;47m", ""},
+      {"@X4", kEscText + "[1;30;41m", ""},  // nothing past the end counts as no digit
+      {"a@X1Fb@x1fc@X8Ed",
+       "a" + kEscText + "[1;37;44mb" + kEscText + "[1;30;44mc" + kEscText + "[1;33;40;5md", "abcd"},
+      {"@CLS@", kEscText + "[2J", "\f"},
+      {"@cls@Hi", kEscText + "[2JHi", "\fHi"},
       // Cursor moves are produced whatever the mode.
-      {"@LEFT@@RIGHT@@UP@@DOWN@", kEsc + "[1D" + kEsc + "[1C" + kEsc + "[1A" + kEsc + "[1B",
-       kEsc + "[1D" + kEsc + "[1C" + kEsc + "[1A" + kEsc + "[1B"},
+      {"@LEFT@@RIGHT@@UP@@DOWN@",
+       kEscText + "[1D" + kEscText + "[1C" + kEscText + "[1A" + kEscText + "[1B",
+       kEscText + "[1D" + kEscText + "[1C" + kEscText + "[1A" + kEscText + "[1B"},
   };
   for (const Case& c : cases) {
     run().info.SetStr(DoorInfo::kGraphicsMode, "ANS");
@@ -79,7 +81,7 @@ TEST_F(ExpandCodesTest, ColourAndClearScreenCodesByGraphicsMode) {
 
 TEST_F(ExpandCodesTest, GraphicsModeIsReadInCapitals) {
   run().info.SetStr(DoorInfo::kGraphicsMode, "ans");
-  EXPECT_EQ(Expand("@X1F"), kEsc + "[1;37;44m");
+  EXPECT_EQ(Expand("@X1F"), kEscText + "[1;37;44m");
 }
 
 TEST_F(ExpandCodesTest, ClearScreenSetsTheLineCounter) {
@@ -135,7 +137,7 @@ TEST_F(ExpandCodesTest, LongerNamesWinOverTheirPrefixes) {
   // The fake clock starts at 22 December 2026, 12:00:00.
   const std::pair<const char*, std::string> cases[] = {
       {"@TIMELEFT@", "59"},           {"@TIME@", "12:00:00"}, {"@DATE@", "12-22-26"},
-      {"@UPBYTES@", "1235"},          {"@UPFILES@", "12"},    {"@UP@", kEsc + "[1A"},
+      {"@UPBYTES@", "1235"},          {"@UPFILES@", "12"},    {"@UP@", kEscText + "[1A"},
       {"@RATIOTYPE@", "FILES&BYTES"}, {"@RATIO@", "3"},
   };
   for (const auto& [input, want] : cases) EXPECT_EQ(Expand(input), want) << input;
@@ -256,7 +258,7 @@ TEST_F(ExpandCodesTest, WidthSuffixes) {
       {"<@USERNAME:B5@>", "<  Bob>"},
       {"<@USERNAME:A2@>", "<Bo>"},
       // Colour codes between the code and its suffix keep it a suffix.
-      {"@USERNAME@@X1F:A5@", "Bob" + kEsc + "[1;37;44m  "},
+      {"@USERNAME@@X1F:A5@", "Bob" + kEscText + "[1;37;44m  "},
       // Not directly after a code: an ordinary colon.
       {"x:A5@", "x:A5@"},
       {"Note:Bye", "Note:Bye"},
@@ -319,16 +321,16 @@ std::string Repeat(const std::string& s, int n) {
 
 TEST_F(ExpandCodesTest, ClearScreenAfterAFullFirstPartGoesIntoTheSecond) {
   // 24 colour sequences of 10 characters and 14 letters fill the first part to 254.
-  const std::string seq = kEsc + "[1;37;44m";
+  const std::string seq = kEscText + "[1;37;44m";
   ExpandedText parts =
       ExpandCodes(run(), text::Str(Repeat("@X1F", 24) + "abcdefghijklmn@CLS@tail"));
   EXPECT_EQ(parts[0].str(), Repeat(seq, 24) + "abcdefghijklmn");
-  EXPECT_EQ(parts[1].str(), kEsc + "[2Jtail");
+  EXPECT_EQ(parts[1].str(), kEscText + "[2Jtail");
   EXPECT_EQ(parts[2].str(), "");
 }
 
 TEST_F(ExpandCodesTest, ColourSequencesUseTheLimit254) {
-  const std::string seq = kEsc + "[1;37;44m";
+  const std::string seq = kEscText + "[1;37;44m";
   // At 244 characters a value of 10 still fits the first part, a colour sequence does not.
   run().info.SetStr(DoorInfo::kUserName, "ABCDEFGHIJ");
   ExpandedText by_value = ExpandCodes(run(), text::Str(Repeat("@X1F", 24) + "abcd@USERNAME@"));

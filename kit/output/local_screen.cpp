@@ -1,6 +1,7 @@
 #include "kit/output/local_screen.h"
 
 #include "kit/output/status_bar.h"
+#include "platform/pc/text_video.h"
 
 namespace kit {
 
@@ -11,10 +12,10 @@ void ClearLocalScreen(DoorRun& run) {
   int rows = run.state().ScreenRows;
   if (run.info.StatusBarShown()) {
     c.ClrScr();
-    c.Window(1, 3, 80, rows);
+    c.Window(1, kStatusBarRows + 1, pc::TextVideo::kColumns, rows);
     DrawStatusBar(run);
   } else {
-    c.Window(1, 1, 80, rows);
+    c.Window(1, 1, pc::TextVideo::kColumns, rows);
     c.ClrScr();
   }
 }

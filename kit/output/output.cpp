@@ -12,12 +12,13 @@
 #include "kit/output/capture.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/local_screen.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
 namespace {
 
-constexpr char kEsc = 27;
+using text::kEsc;
 constexpr std::int16_t kEnterPromptEntry = 71;
 constexpr std::int16_t kMorePromptEntry = 72;
 constexpr std::uint8_t kPromptWidth = 78;

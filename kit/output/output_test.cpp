@@ -10,13 +10,14 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
+#include "platform/testing/control_text.h"
 #include "platform/testing/screen_text.h"
 #include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
 namespace {
 
-const std::string kEsc = "\x1b";
+using text::testing::kEscText;
 
 void SetStringEntry(DoorRun& run, int index, const std::string& s) {
   auto& slot =
@@ -241,7 +242,7 @@ class WireOutputTest : public ::testing::Test {
   testing::ClockAdvancingWaiter waiter_{door_.clock, 1000};
 };
 
-const std::string kErase78 = kEsc + "[78D" + std::string(78, ' ') + kEsc + "[78D";
+const std::string kErase78 = kEscText + "[78D" + std::string(78, ' ') + kEscText + "[78D";
 const std::string kUartLineEnd = "\n\r";
 
 TEST_F(WireOutputTest, PrintSendsWhatItShowsOnce) {
@@ -249,7 +250,7 @@ TEST_F(WireOutputTest, PrintSendsWhatItShowsOnce) {
   EXPECT_EQ(door_.TakeWire(), "Hello");
   EXPECT_EQ(Screen(1), "Hello");
   Print(run(), "@X1FHi @USERNAME@@X07");
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[1;37;44mHi Bob" + kEsc + "[0;37;40m");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[1;37;44mHi Bob" + kEscText + "[0;37;40m");
 }
 
 TEST_F(WireOutputTest, PrintSendsAllThreePartsInOrder) {
@@ -268,7 +269,7 @@ TEST(PrintWithoutCodes, ShowsAndSendsWhatTheExpansionWould) {
   const std::string cases[] = {"plain words",
                                std::string(254, 'a'),
                                std::string(255, 'b'),
-                               kEsc + "[1;33mcolour" + kEsc + "[0m and a line end\r\n",
+                               kEscText + "[1;33mcolour" + kEscText + "[0m and a line end\r\n",
                                std::string(200, 'c') + "\r" + std::string(55, 'd'),
                                ""};
   for (const std::string& text : cases) {
@@ -304,7 +305,7 @@ TEST_F(WireOutputTest, LineEndsAndPlainText) {
 TEST_F(WireOutputTest, TypedTextIsSentAndShownAsItStands) {
   Print(run(), "@X1F");
   PrintTyped(run(), "@CLS@@X4F@USERNAME@:A3\x01!");
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[1;37;44m" + "@CLS@@X4F@USERNAME@:A3\x01!");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[1;37;44m" + "@CLS@@X4F@USERNAME@:A3\x01!");
   EXPECT_EQ(Screen(1), "@CLS@@X4F@USERNAME@:A3\x01!");
   EXPECT_EQ(door_.machine.video.Attr(1, 1), 0x1F);  // in the colour printed before it
   EXPECT_EQ(door_.machine.video.Attr(24, 1), 0x1F);
@@ -322,13 +323,13 @@ TEST_F(WireOutputTest, TypedTextOnTheLocalScreenOnlyKeepsPrintLocalsColours) {
 
 TEST_F(WireOutputTest, CursorSequences) {
   GotoXY(run(), 10, 5);
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[5;10H");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[5;10H");
   CursorLeft(run(), 3);
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[3D");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[3D");
   CursorRight(run(), 12);
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[12C");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[12C");
   CursorLeft(run(), -2);
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[-2D");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[-2D");
 }
 
 TEST_F(WireOutputTest, EraseBack78) {
@@ -391,7 +392,7 @@ TEST_F(WireOutputTest, LocalOnlySendsNothingButStillPrompts) {
 
 TEST_F(WireOutputTest, CodeActionsGoOutBeforeTheText) {
   Print(run(), "Hi@GOTOXY:10,5@There");
-  EXPECT_EQ(door_.TakeWire(), kEsc + "[5;10HHiThere");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[5;10HHiThere");
   door_.Feed("x");
   Print(run(), "Hello\x01World");
   EXPECT_EQ(door_.TakeWire(), "Press Enter " + kErase78 + "HelloWorld");
@@ -400,10 +401,11 @@ TEST_F(WireOutputTest, CodeActionsGoOutBeforeTheText) {
 
 TEST_F(WireOutputTest, GotoXYCodeArguments) {
   const std::pair<const char*, std::string> cases[] = {
-      {"@GOTOXY:3,12@", kEsc + "[12;3H"},
-      {"@GOTOXY:x,5@", kEsc + "[5;0H"},     // not a number: 0
-      {"@GOTOXY:123,4@", kEsc + "[0;12H"},  // "12", "3" skipped as the separator, ",4" no number
-      {"@GOTOXY:7", kEsc + "[0;7H"},
+      {"@GOTOXY:3,12@", kEscText + "[12;3H"},
+      {"@GOTOXY:x,5@", kEscText + "[5;0H"},  // not a number: 0
+      {"@GOTOXY:123,4@",
+       kEscText + "[0;12H"},  // "12", "3" skipped as the separator, ",4" no number
+      {"@GOTOXY:7", kEscText + "[0;7H"},
   };
   for (const auto& [input, want] : cases) {
     Print(run(), input);
@@ -415,8 +417,8 @@ TEST_F(WireOutputTest, PromptTextsAreExpandedInsideTheOuterExpansion) {
   SetStringEntry(run(), 71, "@X0EPress Enter@X07");
   door_.Feed("x");
   Print(run(), "@X1F@PAUSE@Go");
-  EXPECT_EQ(door_.TakeWire(),
-            kEsc + "[1;33;40mPress Enter" + kEsc + "[0;37;40m " + kErase78 + kEsc + "[1;37;44mGo");
+  EXPECT_EQ(door_.TakeWire(), kEscText + "[1;33;40mPress Enter" + kEscText + "[0;37;40m " +
+                                  kErase78 + kEscText + "[1;37;44mGo");
 }
 
 TEST_F(WireOutputTest, HangUpCodeDropsTheLine) {

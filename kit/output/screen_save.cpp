@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "kit/output/status_bar.h"
+#include "platform/pc/text_video.h"
 
 namespace kit {
 
 namespace {
 
-constexpr int kColumns = 80;
+constexpr int kColumns = pc::TextVideo::kColumns;
 
 struct ScreenMode {
   std::size_t flag;

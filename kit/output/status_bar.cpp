@@ -5,6 +5,7 @@
 
 #include "kit/core/event_text.h"
 #include "kit/output/output.h"
+#include "platform/pc/text_video.h"
 #include "platform/pc/video_bios.h"
 #include "text/text_helpers.h"
 
@@ -15,9 +16,8 @@ namespace {
 using text::FitText;
 using text::Str;
 
-constexpr int kColumns = 80;
-constexpr int kBarRows = 2;
-constexpr std::uint8_t kIncomingCallPage = 16;
+constexpr int kColumns = pc::TextVideo::kColumns;
+constexpr int kBarRows = kStatusBarRows;
 constexpr std::uint8_t kCursorOffLine = 0x26;  // bit 5 switches the cursor off
 
 pc::VideoBios Bios(DoorRun& run) {

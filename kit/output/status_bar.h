@@ -10,6 +10,12 @@
 
 namespace kit {
 
+// The bar's rows at the top of the screen; while it is shown the door's text window
+// starts below them.
+inline constexpr int kStatusBarRows = 2;
+// StatusPage while the bar shows an incoming call.
+inline constexpr std::uint8_t kIncomingCallPage = 16;
+
 // Redraws rows 1 and 2 from the records when the bar is shown; always leaves the cursor
 // visible. Cursor, console colours and the text window's contents are kept.
 void DrawStatusBar(DoorRun& run);

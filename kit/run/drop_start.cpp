@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "kit/core/board_limits.h"
 #include "kit/core/console_lines.h"
 #include "kit/run/startup.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/program_exit.h"
+#include "platform/pc/line_flags.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -15,7 +17,6 @@ namespace {
 constexpr std::size_t kMostLinesRead = 64;
 // Far more than any format's lines take: a bigger file (a line without end) is not read.
 constexpr std::uintmax_t kMostBytes = 64 * 1024;
-constexpr int kHighestComPort = 8;
 // A caller on a line whose speed the board left at 0 is still a caller: the door must
 // not take the node for a local one.
 constexpr std::int32_t kUnstatedSpeed = 38400;
@@ -71,8 +72,8 @@ void AttachLine(DoorRun& run, const DropFile& drop, const std::string& path) {
   const int port = run.config.ComPort();
   // The sysop's own setting for the port wins over the board's handle.
   if (!run.dos.GetEnv("DOORKIT_COM" + std::to_string(port)).empty()) return;
-  const std::string error =
-      run.host.AttachHandle(port, drop.handle, drop.link == DropLink::kHandleTelnet);
+  const pc::LineFlags flags{.telnet = drop.link == DropLink::kHandleTelnet};
+  const std::string error = run.host.AttachHandle(port, drop.handle, flags);
   if (!error.empty()) Refuse(run, path, drop.handle_line, error);
 }
 
@@ -88,7 +89,7 @@ void LayDropFileOver(DoorRun& run, const DropFile& drop, bool had_record) {
   }
   info.SetStr(DoorInfo::kUserName, drop.name);
   info.SetStr(DoorInfo::kRealName, drop.name);
-  if (drop.format != DropFormat::kDoor32) info.SetStr(DoorInfo::kUserLocation, drop.location);
+  if (drop.gives_location) info.SetStr(DoorInfo::kUserLocation, drop.location);
   info.SetU8(DoorInfo::kSecurity, drop.security);
   info.SetSecondsLeft(drop.seconds_left);
   info.SetStr(DoorInfo::kGraphicsMode, drop.ansi ? "ANS" : "ASC");

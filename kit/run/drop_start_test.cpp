@@ -15,10 +15,7 @@
 namespace kit {
 namespace {
 
-template <std::size_t N>
-std::vector<std::uint8_t> Bytes(const Record<N>& r) {
-  return {r.bytes().begin(), r.bytes().end()};
-}
+using testing::RecordBytes;
 
 std::string Lines(const std::vector<std::string>& lines, const char* end = "\r\n") {
   std::string s;
@@ -43,17 +40,12 @@ struct Attached {
 class DropStart : public ::testing::Test {
  public:
   DropStart() {
-    door.dos.env["KORVEX"] = board.dir();
-    door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, board.dir());
-    config.SetStr(BoardConfig::kStringDir, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, board.dir());
-    config.SetBool(BoardConfig::kLines25, true);
+    testing::SetUpBoard(door.dos, board, config);
     config.SetU8(BoardConfig::kDriverKind, 2);
     config.SetU8(BoardConfig::kComPort, 3);
-    board.Write("CONFIG.1", Bytes(config));
-    door.run.host.attach_handle = [this](int com, int handle, bool telnet) {
-      attached = {com, handle, telnet, attached.calls + 1};
+    board.Write("CONFIG.1", RecordBytes(config));
+    door.run.host.attach_handle = [this](int com, int handle, pc::LineFlags flags) {
+      attached = {com, handle, flags.telnet, attached.calls + 1};
       if (handle_error.empty()) door.machine.serial.AttachLine(com, &line);
       return handle_error;
     };
@@ -118,7 +110,7 @@ TEST_F(DropStart, TheBoardsCallerRecordIsTheTemplate) {
   record.SetU8(DoorInfo::kLanguage, 2);
   record.SetBool(DoorInfo::kSysopAvailable, false);
   record.SetBool(DoorInfo::kLocalOnly, true);
-  board.Write("KORDOOR.1", Bytes(record));
+  board.Write("KORDOOR.1", RecordBytes(record));
   WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
   DoorStartup(door.run);
   const DoorInfo& info = door.run.info;
@@ -131,7 +123,7 @@ TEST_F(DropStart, TheBoardsCallerRecordIsTheTemplate) {
   EXPECT_EQ(info.EnterTime(), "12:00:00");
   EXPECT_FALSE(info.LocalOnly());  // the caller is on the line the file names
   EXPECT_EQ(info.GraphicsMode(), "ANS");
-  EXPECT_EQ(board.Read("KORDOOR.1"), Bytes(record));
+  EXPECT_EQ(board.Read("KORDOOR.1"), RecordBytes(record));
 }
 
 TEST_F(DropStart, ALinkType2SocketIsAttachedWithTelnetToTheConfiguredPort) {
@@ -149,7 +141,7 @@ TEST_F(DropStart, ALinkType2SocketIsAttachedWithTelnetToTheConfiguredPort) {
 TEST_F(DropStart, ALinkType1HandleIsRawAndABoardWithoutALineGetsOne) {
   config.SetU8(BoardConfig::kDriverKind, 0);
   config.SetU8(BoardConfig::kComPort, 0);
-  board.Write("CONFIG.1", Bytes(config));
+  board.Write("CONFIG.1", RecordBytes(config));
   auto lines = kDoor32Socket;
   lines[0] = "1";
   lines[2] = "0";  // a board that leaves the speed at 0 still has a caller
@@ -213,7 +205,7 @@ TEST_F(DropStart, ANameLongerThanTheRecordHoldsIsCutToTheField) {
 
 TEST_F(DropStart, TheNodeComesFromTheFileWhenTheCommandLineHasNone) {
   config.SetBool(BoardConfig::kLines25, true);
-  board.Write("CONFIG.7", Bytes(config));
+  board.Write("CONFIG.7", RecordBytes(config));
   auto lines = kDoor32Local;
   lines[10] = "7";
   door.dos.args = {};
@@ -283,6 +275,14 @@ const Refusal kRefusals[] = {
      },
      [](const DropStart& t) {
        return t.DropPath("DOOR32.SYS") + " line 2: descriptor 7 is not open";
+     }},
+    {"AHostThatTakesNoHandle",  // one whose offer has no attach (a test host, say)
+     [](DropStart& t) {
+       t.door.run.host.attach_handle = nullptr;
+       t.WriteDrop("DOOR32.SYS", Lines(kDoor32Socket));
+     },
+     [](const DropStart& t) {
+       return t.DropPath("DOOR32.SYS") + " line 2: this host takes no inherited handle";
      }},
     {"NodeDisagrees",
      [](DropStart& t) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
+#include "kit/core/board_limits.h"
 #include "kit/core/console_lines.h"
 #include "kit/core/file_lookup.h"
 #include "kit/core/runtime_error.h"
@@ -24,10 +25,7 @@
 namespace kit {
 namespace {
 
-constexpr std::int16_t kLowestNode = 1;
-constexpr std::int16_t kHighestNode = 225;
-constexpr std::uint8_t kShareDenyNone = 0x42;  // read/write, deny none
-constexpr int kFirstWindowRow = 3;             // below the two status bar rows
+constexpr int kFirstWindowRow = kStatusBarRows + 1;
 
 text::Str Decimal(std::uint8_t n) {
   return text::IntToStr(n, 0);
@@ -143,7 +141,7 @@ void SetStartValues(DoorRun& run) {
 
 void OpenCaptureOnStart(DoorRun& run) {
   if (!run.info.CaptureOn()) return;
-  run.dos.file_mode = kShareDenyNone;
+  run.dos.file_mode = dos::kFileModeDenyNone;
   OpenCaptureFile(run);
 }
 

@@ -19,10 +19,7 @@
 namespace kit {
 namespace {
 
-template <std::size_t N>
-std::vector<std::uint8_t> Bytes(const Record<N>& r) {
-  return {r.bytes().begin(), r.bytes().end()};
-}
+using testing::RecordBytes;
 
 using pc::testing::ScreenRow;
 
@@ -31,12 +28,7 @@ const std::string kRule(76, '\xC4');
 class Startup : public ::testing::Test {
  public:
   Startup() {
-    door.dos.env["KORVEX"] = board.dir();
-    door.dos.args = {"1"};
-    config.SetStr(BoardConfig::kSystemDir, board.dir());
-    config.SetStr(BoardConfig::kStringDir, board.dir());
-    config.SetStr(BoardConfig::kCaptureDir, board.dir());
-    config.SetBool(BoardConfig::kLines25, true);
+    testing::SetUpBoard(door.dos, board, config);
     config.SetStr(BoardConfig::kBoardName, "Harbour Light");
     info.SetStr(DoorInfo::kUserName, "Ann Caller");
     info.SetStr(DoorInfo::kUserLocation, "Port Ellis");
@@ -45,8 +37,7 @@ class Startup : public ::testing::Test {
     info.SetU8(DoorInfo::kNode, 1);
   }
   void WriteBoard(const std::string& suffix = "1") {
-    board.Write("CONFIG." + suffix, Bytes(config));
-    board.Write("KORDOOR." + suffix, Bytes(info));
+    testing::WriteBoardFiles(board, config, info, suffix);
   }
   int StartExitCode() {
     try {
@@ -62,7 +53,7 @@ class Startup : public ::testing::Test {
     config.SetI32(BoardConfig::kPortSpeed, 38400);
     config.SetU8(BoardConfig::kDriverKind, driver_kind);
     config.SetU8(BoardConfig::kComPort, com);
-    board.Write("CONFIG.1", Bytes(config));
+    board.Write("CONFIG.1", RecordBytes(config));
   }
 
   testing::BoardDir board;
@@ -119,7 +110,7 @@ const Refusal kRefusals[] = {
      [](Startup& t) {
        std::filesystem::remove(t.board.file("KORDOOR.1"));
        t.config.SetStr(BoardConfig::kSystemDir, t.board.dir() + "\\");
-       t.board.Write("CONFIG.1", Bytes(t.config));
+       t.board.Write("CONFIG.1", RecordBytes(t.config));
      },
      [](const Startup& t) { return t.board.dir() + "\\KORDOOR.1 does not exist!"; }},
     // A node with a modem but nothing on its port: every call would end at once.
@@ -161,8 +152,8 @@ TEST_F(Startup, NodeWithLeadingBlanksIsAccepted) {
   door.dos.args = {"  12"};
   info.SetU8(DoorInfo::kNode, 12);
   WriteBoard("  12");
-  board.Write("CONFIG.12", Bytes(config));
-  board.Write("KORDOOR.12", Bytes(info));
+  board.Write("CONFIG.12", RecordBytes(config));
+  board.Write("KORDOOR.12", RecordBytes(info));
   DoorStartup(door.run);
   EXPECT_EQ(door.run.NodeNumber, 12);
 }
@@ -199,7 +190,7 @@ TEST_F(Startup, QzDoorReplacesTheDoorRecordOnlyWhenAskedAndPresent) {
     config.SetBool(BoardConfig::kReadQzDoor, c.option);
     WriteBoard();
     std::filesystem::remove(board.file("QZDOOR.1"));
-    if (c.present) board.Write("QZDOOR.1", Bytes(qz));
+    if (c.present) board.Write("QZDOOR.1", RecordBytes(qz));
     DoorStartup(door.run);
     EXPECT_EQ(door.run.info.UserName().str(), c.user);
   }

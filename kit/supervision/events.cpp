@@ -36,16 +36,16 @@ struct EventKeyword {
 };
 
 constexpr std::array<EventKeyword, 10> kKeywords{{
-    {"RESET", kEventStatusNo, 0xFF, 0x01, false},  // RESET makes the flags exactly 10h
+    {"RESET", kEventStatusNo, 0xFF, kEventReset, false},  // RESET makes the flags exactly 10h
     {"OFFHOOK", 0, 0, kEventOffHook, false},
-    {"LOGOFF", kEventStatusYes, kEventStatusNo, 0x09, false},
+    {"LOGOFF", kEventStatusYes, kEventStatusNo, kEventLogoff, false},
     {"ONHOOK", 0, 0, kEventOnHook, false},
-    {"RUNDOOR", kEventStatusYes, kEventStatusNo, 0x03, true},
-    {"RUN", kEventStatusNo, kEventStatusYes, 0x07, true},
-    {"TYPE", kEventStatusYes, kEventStatusNo, 0x06, true},
-    {"CDPLAY", 0, 0, 0x04, true},
-    {"CDSTOP", 0, 0, 0x05, false},
-    {"BEEP", 0, 0, 0x08, true},
+    {"RUNDOOR", kEventStatusYes, kEventStatusNo, kEventOnlineDoor, true},
+    {"RUN", kEventStatusNo, kEventStatusYes, kEventOfflineDoor, true},
+    {"TYPE", kEventStatusYes, kEventStatusNo, kEventTypeFile, true},
+    {"CDPLAY", 0, 0, kEventCdPlay, true},
+    {"CDSTOP", 0, 0, kEventCdStop, false},
+    {"BEEP", 0, 0, kEventBeep, true},
 }};
 
 text::Str EventsPath(DoorRun& run) {
@@ -168,14 +168,13 @@ void EventAction(DoorRun& run) {
   const EventRecord& e = state.LastEvent;
   if (e.action & kEventOffHook) ComSendText(run, run.config.OffHookCommand() + "\r");
   if (e.action & kEventOnHook) ComHangUp(run);
-  if ((e.action & 0x09) == 0x09) {
+  if (EventLogsOff(e.action)) {
     state.ForcedLogoffPending = true;
-  } else if (e.action & 0x08) {
+  } else if (EventBeeps(e.action)) {
     Beep(run, text::StrToInt(e.argument));
-  } else if ((e.action & 0x06) == 0x06 && (e.action & kEventStatusYes) &&
-             !(e.action & kEventStatusNo)) {
+  } else if (EventShowsFile(e.action)) {
     DisplayFile(run, run.config.TextDir(run.info.Language()) + "\\" + e.argument);
-  } else if (!(e.action & 0x04)) {
+  } else if (!EventKeepsBorder(e.action)) {
     SetBorderColor(run, 0);
   }
 }

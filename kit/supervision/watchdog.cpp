@@ -18,7 +18,6 @@
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kIncomingCallPage = 16;
 constexpr int kAlertPasses = 10;
 // On the PC each pass cost real time (the BIOS calls, the keyboard's light commands), and
 // the key loop ran the watch again at once: the tone sounded and the border and lights

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/event_text.h"
 #include "kit/testing/test_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/testing/temp_dir_for_tests.h"
@@ -14,8 +15,6 @@ namespace {
 
 using testing::ExitCodeOf;
 using testing::ScreenText;
-
-constexpr std::uint8_t kActionBeep = 0x08;
 
 // Tone starts, in order, with their frequency.
 struct ToneLog : pc::SoundSink {
@@ -45,7 +44,7 @@ struct WatchdogTest : ::testing::Test {
   DoorState& state() { return door.run.state(); }
   // A beep event at `time` with `count` beeps: each run shows as that many tones.
   void BeepAt(const char* time, const char* count) {
-    state().NextEvent = {time, kActionBeep, count};
+    state().NextEvent = {time, kEventBeep, count};
   }
 
   kit::testing::TestDoor door;

@@ -7,8 +7,6 @@
 namespace kit {
 namespace {
 
-constexpr std::uint8_t kFromSysop = 1;
-
 // The chat asks when the sysop's key is waiting. WaitKey serves the caller first, so a
 // caller's byte that came in meanwhile would be read as the sysop's and the caller's next
 // byte would replace it in the same pass: take the waiting local key itself.

@@ -11,13 +11,14 @@
 #include "kit/testing/chat_test_support.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
 
 using testing::ChatBoard;
 
-constexpr std::uint8_t kEsc = 27;
+using text::kEsc;
 
 // The host's idle wait: counts the waits; the sysop presses ESC at the first one.
 struct EscAtFirstWait : pc::IdleWaiter {

@@ -15,6 +15,7 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
 #include "platform/dos/dos_file.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -24,8 +25,7 @@ constexpr std::size_t kMaxSubstitutions = 25;
 constexpr std::int16_t kEntryWidth = 45;
 constexpr std::size_t kWrapColumn = 78;
 constexpr std::uint8_t kStartScreenMode = 2;  // CHATSTA1; every other mode CHATSTAR
-constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
-constexpr std::uint8_t kFromSysop = 1;  // KeySource of a local key
+using text::kEsc, text::kCr, text::kBs;
 
 using Substitution = text::PString<kEntryWidth>;
 

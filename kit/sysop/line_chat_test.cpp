@@ -6,6 +6,8 @@
 #include "kit/sysop/chat.h"
 #include "kit/testing/chat_test_support.h"
 #include "kit/testing/serial_door.h"
+#include "platform/testing/control_text.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
@@ -15,7 +17,7 @@ using testing::PacedKeys;
 using testing::ScreenRow;
 using testing::ScreenRows;
 
-constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
+using text::kEsc, text::kCr, text::kBs;
 
 class LineChatTest : public ::testing::Test {
  protected:
@@ -208,10 +210,10 @@ class LineChatWireTest : public ::testing::Test {
   PacedKeys keys{door.machine.keyboard};
 };
 
-const std::string kEscape = "\x1b";
+using text::testing::kEscText;
 const std::string kLineEnd = "\n\r";                      // the UART driver's line end: LF, then CR
-const std::string kSysopColour = kEscape + "[1;37;40m";   // @X0F
-const std::string kCallerColour = kEscape + "[1;33;40m";  // @X0E
+const std::string kSysopColour = kEscText + "[1;37;40m";  // @X0F
+const std::string kCallerColour = kEscText + "[1;33;40m";  // @X0E
 
 // Each character as the chat prints it: the side's colour, then the character.
 std::string Typed(const std::string& colour, const std::string& text) {
@@ -220,7 +222,7 @@ std::string Typed(const std::string& colour, const std::string& text) {
   return s;
 }
 std::string Erased(int n) {
-  std::string left = kEscape + "[" + std::to_string(n) + "D";
+  std::string left = kEscText + "[" + std::to_string(n) + "D";
   return left + std::string(n, ' ') + left;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/chat_common.h"
 #include "kit/sysop/sysop_keys.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -21,7 +22,7 @@ namespace {
 constexpr std::uint8_t kFirstColumn = 2, kWrapColumn = 78;
 constexpr std::uint8_t kHalfWidth = kWrapColumn - kFirstColumn + 1;  // 77 typing columns
 constexpr std::int16_t kNameColumn = 60, kNameWidth = 13;
-constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
+using text::kEsc, text::kCr, text::kBs;
 
 struct SplitHalf {
   SplitHalf(std::uint8_t first, std::uint8_t last) : first_row(first), last_row(last) {}

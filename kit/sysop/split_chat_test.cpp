@@ -7,6 +7,8 @@
 #include "kit/testing/chat_test_support.h"
 #include "kit/testing/serial_door.h"
 #include "platform/dos/program_exit.h"
+#include "platform/testing/control_text.h"
+#include "text/control_chars.h"
 
 namespace kit {
 namespace {
@@ -16,7 +18,7 @@ using testing::PacedKeys;
 using testing::ScreenRow;
 using testing::ScreenRows;
 
-constexpr std::uint8_t kEsc = 27, kCr = 13, kBs = 8;
+using text::kEsc, text::kCr, text::kBs;
 
 class SplitChatTest : public ::testing::Test {
  protected:
@@ -237,12 +239,12 @@ class SplitChatWireTest : public ::testing::Test {
   int cursor_col = 0, cursor_row = 0;
 };
 
-const std::string kEscape = "\x1b";
-const std::string kSysopColour = kEscape + "[1;37;40m";   // @X0F
-const std::string kCallerColour = kEscape + "[1;33;40m";  // @X0E
+using text::testing::kEscText;
+const std::string kSysopColour = kEscText + "[1;37;40m";   // @X0F
+const std::string kCallerColour = kEscText + "[1;33;40m";  // @X0E
 
 std::string At(int col, int row) {
-  return kEscape + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  return kEscText + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 // Characters typed from column `col` of `row` on: each placed, then coloured.
 std::string Typed(const std::string& colour, int col, int row, const std::string& text) {
@@ -256,7 +258,7 @@ TEST_F(SplitChatWireTest, StartPlacesTheNamesAndTheEndClearsTheScreen) {
   keys.Key(kEsc);
   SplitChat(door.run);
   EXPECT_EQ(door.Wire(), "frame" + At(60, 11) + "Sam Sysop    " + At(60, 22) + "Carol Caller " +
-                             kEscape + "[2J\n\r");
+                             kEscText + "[2J\n\r");
 }
 
 TEST_F(SplitChatWireTest, SysopsCharactersArePlacedInTheUpperHalf) {
@@ -271,8 +273,8 @@ TEST_F(SplitChatWireTest, WrapCarriesTheLastWordOnTheWire) {
   keys.Type(std::string(71, 'a') + " hello" + "x");
   ChatAndLook();
   EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, std::string(71, 'a') + " hello") + At(79, 2) +
-                       kEscape + "[5D     " + kEscape + "[5D" + At(2, 3) + kSysopColour + "hello" +
-                       Typed(kSysopColour, 7, 3, "x"));
+                       kEscText + "[5D     " + kEscText + "[5D" + At(2, 3) + kSysopColour +
+                       "hello" + Typed(kSysopColour, 7, 3, "x"));
 }
 
 // Markup in a word the caller's wrap carries: shown as typed, nothing acted on.
@@ -285,7 +287,7 @@ TEST_P(SplitChatCarriedMarkup, IsShownAsTheCallerTypedIt) {
   const std::string filler(76 - word.size(), 'a');
   Caller(filler + " " + word + "z");
   ChatAndLook();
-  const std::string left = kEscape + "[" + std::to_string(word.size()) + "D";
+  const std::string left = kEscText + "[" + std::to_string(word.size()) + "D";
   EXPECT_EQ(typed, Typed(kCallerColour, 2, 12, filler + " " + word) + At(79, 12) + left +
                        std::string(word.size(), ' ') + left + At(2, 13) + kCallerColour + word +
                        Typed(kCallerColour, 2 + static_cast<int>(word.size()), 13, "z"));
@@ -300,7 +302,8 @@ TEST_F(SplitChatWireTest, BackspaceAtColumnTwoSendsNothing) {
   SkipStart();
   keys.Key(kBs).Type("a").Key(kBs);
   ChatAndLook();
-  EXPECT_EQ(typed, Typed(kSysopColour, 2, 2, "a") + At(3, 2) + kEscape + "[1D " + kEscape + "[1D");
+  EXPECT_EQ(typed,
+            Typed(kSysopColour, 2, 2, "a") + At(3, 2) + kEscText + "[1D " + kEscText + "[1D");
 }
 
 TEST_F(SplitChatWireTest, CallerTypesInTheLowerHalfInStringElevensColour) {

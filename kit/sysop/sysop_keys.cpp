@@ -17,6 +17,8 @@
 #include "kit/sysop/chat.h"
 #include "kit/sysop/local_file_view.h"
 #include "platform/pc/scan_codes.h"
+#include "platform/pc/text_video.h"
+#include "text/control_chars.h"
 #include "text/text_helpers.h"
 
 namespace kit {
@@ -33,10 +35,10 @@ struct SysopKeyEntry {
 constexpr std::uint8_t kMacroBeforeShiftF1 = pc::scan::kShiftF1 - 1;
 constexpr std::uint8_t kPageBeforeAlt1 = pc::scan::kAlt1 - 1;
 
-constexpr std::uint8_t kCr = 13, kEsc = 27;
+using text::kCr, text::kEsc;
 constexpr std::int32_t kTimeStepSeconds = 300;
-constexpr int kBarRows = 2;
-constexpr int kColumns = 80;
+constexpr int kBarRows = kStatusBarRows;
+constexpr int kColumns = pc::TextVideo::kColumns;
 // Alt-I steps through pages 17..22, then page 1.
 constexpr std::uint8_t kFirstInfoPage = 17, kLastInfoStep = 5;
 

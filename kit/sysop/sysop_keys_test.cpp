@@ -20,6 +20,7 @@
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 #include "platform/pc/scan_codes.h"
+#include "platform/testing/control_text.h"
 #include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit {
@@ -30,7 +31,7 @@ using testing::ScreenRow;
 using testing::ScreenText;
 
 constexpr std::int32_t kMaxSeconds = std::numeric_limits<std::int32_t>::max();
-const std::string kEsc = "\x1b";
+using text::testing::kEscText;
 const std::string kLineEnd = "\n\r";  // the UART path's line end
 
 // A door with a caller on COM1, its board files in a fresh directory, an hour left, the
@@ -543,7 +544,7 @@ TEST_P(LocalFileViewTest, ShowsTheNamedFileToBothSides) {
   d.keys.Type("\r");
   d.keys.Type("x");  // the enter prompt's key
   EXPECT_EQ(GetParam().read(d), 0);
-  const std::string erase = kEsc + "[78D" + std::string(78, ' ') + kEsc + "[78D";
+  const std::string erase = kEscText + "[78D" + std::string(78, ' ') + kEscText + "[78D";
   EXPECT_EQ(d.door.Wire(), "The sysop shows you a file." + kLineEnd + "Here it is:" + kLineEnd +
                                "A note" + kLineEnd + "Press a key " + erase);
   EXPECT_TRUE(d.state().PagingOn);

@@ -21,6 +21,7 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/scan_codes.h"
 #include "platform/testing/screen_text.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit::testing {
 
@@ -115,12 +116,8 @@ class PacedKeys : public pc::KeySource {
 // text directories, the sysop's and the caller's names, colours in strings 10 and 11.
 class ChatBoard {
  public:
-  explicit ChatBoard(TestDoor& door) : door_(door) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "chatXXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    for (const char* dir : {"STRS", "SYS", "LOG", "TEXT"}) {
-      std::filesystem::create_directory(root_ / dir);
-    }
+  explicit ChatBoard(TestDoor& door) : door_(door), root_(dir_.path()) {
+    for (const char* dir : {"STRS", "SYS", "LOG", "TEXT"}) dir_.MakeDir(dir);
     door.dos.drives['C'] = root_.string();
     DoorRun& run = door.run;
     run.NodeNumber = 1;
@@ -140,11 +137,6 @@ class ChatBoard {
     SetString(10, "@X0F the sysop's colour");
     SetString(11, "@X0E the caller's colour");
   }
-  ~ChatBoard() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
   // String-table entry 1 to 50 (the first block).
   void SetString(int entry, std::string_view s) {
     auto& slot = door_.run.object->block1->slots[entry - 1];
@@ -168,6 +160,7 @@ class ChatBoard {
 
  private:
   TestDoor& door_;
+  dos::testing::TempDir dir_;
   std::filesystem::path root_;
 };
 

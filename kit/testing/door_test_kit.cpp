@@ -41,11 +41,6 @@ struct Step {
   int rows = 0;
 };
 
-template <std::size_t N>
-std::vector<std::uint8_t> Bytes(const Record<N>& r) {
-  return {r.bytes().begin(), r.bytes().end()};
-}
-
 // The node's configuration: the board directory for everything the door reads and writes,
 // a caller on COM1 through the kit's UART driver.
 BoardConfig ConfigOf(const TestBoard& b, const std::string& dir) {
@@ -388,8 +383,8 @@ CallOutcome DoorTest::Run(const std::function<void(kit::DoorRun&)>& body) {
   if (drop_file) {
     impl_->dir.WriteText("DOOR.SYS", DoorSysOf(b));
   } else {
-    impl_->dir.Write("CONFIG." + node, Bytes(ConfigOf(b, impl_->dir.dir())));
-    impl_->dir.Write("KORDOOR." + node, Bytes(CallerOf(b)));
+    impl_->dir.Write("CONFIG." + node, RecordBytes(ConfigOf(b, impl_->dir.dir())));
+    impl_->dir.Write("KORDOOR." + node, RecordBytes(CallerOf(b)));
   }
   for (const auto& [name, content] : b.files) impl_->dir.WriteText(name, content);
 

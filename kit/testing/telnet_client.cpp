@@ -1,11 +1,13 @@
 #include "kit/testing/telnet_client.h"
 
+#include "platform/host/line/telnet_filter.h"
+#include "platform/host/line/telnet_naws.h"
+
 namespace kit::testing {
 namespace {
 
-constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
-                       kSe = 240;
-constexpr std::uint8_t kEcho = 1, kSuppressGoAhead = 3, kNaws = 31;
+using namespace host::telnet;
+constexpr std::uint8_t kNaws = host::TelnetNaws::kOption;
 
 std::string Command(std::uint8_t verb, std::uint8_t option) {
   return {static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(option)};

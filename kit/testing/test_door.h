@@ -13,12 +13,12 @@
 #include "platform/pc/machine.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_host.h"
+#include "platform/testing/temp_dir_for_tests.h"
 
 namespace kit::testing {
 
 struct TestDoor {
   TestDoor();
-  ~TestDoor();
   TestDoor(const TestDoor&) = delete;
   TestDoor& operator=(const TestDoor&) = delete;
 
@@ -27,7 +27,8 @@ struct TestDoor {
   pc::Machine machine{clock};
   host::testing::FakeHost host;
   DoorRun run{machine, dos};
-  std::string scratch_dir;
+  dos::testing::TempDir scratch;
+  std::string scratch_dir = scratch.path();
 };
 
 }  // namespace kit::testing

@@ -71,6 +71,9 @@ ResolvedPath ResolvePath(const Dos& dos, std::string_view dos_path);
 // component are wildcards, matched without regard to case.
 bool FileExists(const Dos& dos, std::string_view dos_path);
 
+// Dos::file_mode for a file others may open at the same time: read/write, deny none.
+inline constexpr std::uint8_t kFileModeDenyNone = 0x42;
+
 // A file of fixed-size records, opened for reading and writing or created/truncated.
 // Open honours the access bits of Dos::file_mode (0 read, 1 write, 2 read/write); a
 // read/write open of a file the host lets us only read opens it for reading, and a later

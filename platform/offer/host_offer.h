@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/line_flags.h"
+
 namespace host {
 
 struct HostOffer {
@@ -29,16 +31,16 @@ struct HostOffer {
   // Free memory in kilobytes, as the host reports what is available.
   std::function<std::uint32_t()> free_memory_kb;
   // The board handed the door its caller's connection as an inherited handle (the
-  // descriptor of a drop file): attached to COM `com`, speaking telnet or raw. Answers
-  // what is wrong with the handle, or an empty text once attached.
-  std::function<std::string(int com, int handle, bool telnet)> attach_handle;
+  // descriptor of a drop file): attached to COM `com`, carrying what `flags` say (telnet
+  // or raw). Answers what is wrong with the handle, or an empty text once attached.
+  std::function<std::string(int com, int handle, pc::LineFlags flags)> attach_handle;
 
   // The answers of a host that leaves a call unset.
   bool CallerGone() const { return caller_gone && caller_gone(); }
   std::uint32_t FreeMemoryKb() const { return free_memory_kb ? free_memory_kb() : 0; }
-  std::string AttachHandle(int com, int handle, bool telnet) const {
+  std::string AttachHandle(int com, int handle, pc::LineFlags flags) const {
     if (!attach_handle) return "this host takes no inherited handle";
-    return attach_handle(com, handle, telnet);
+    return attach_handle(com, handle, flags);
   }
 };
 

@@ -82,7 +82,7 @@ class Console {
   TextVideo& video_;
   BiosKeyboard& keyboard_;
   std::function<void()> bell_;
-  int x1_ = 1, y1_ = 1, x2_ = 80, y2_ = 25;
+  int x1_ = 1, y1_ = 1, x2_ = TextVideo::kColumns, y2_ = 25;
   std::uint8_t attr_ = 0x07;
 };
 

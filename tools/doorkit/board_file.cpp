@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/core/board_limits.h"
 #include "kit/core/record_fields.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/replace_file.h"
@@ -16,7 +17,6 @@
 namespace doorkit {
 namespace {
 
-constexpr int kHighestNode = 225;
 constexpr int kMostRecords = 1000;
 
 class Reader {
@@ -192,7 +192,7 @@ BoardDescription ParseBoard(std::string_view toml_text, const std::string& sourc
     if (!v) continue;
     const std::string key = name;
     if (key == "node")
-      board.node = static_cast<int>(reader.Integer(*v, key, 1, kHighestNode));
+      board.node = static_cast<int>(reader.Integer(*v, key, kit::kLowestNode, kit::kHighestNode));
     else if (key == "board_dir")
       board.board_dir = reader.HostPath(*v, key);
     else if (key == "config")

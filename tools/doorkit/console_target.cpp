@@ -1,5 +1,6 @@
 #include "tools/doorkit/console_target.h"
 
+#include "kit/core/board_limits.h"
 #include "platform/host/console/console_path.h"
 #include "tools/doorkit/board_file.h"
 
@@ -42,7 +43,9 @@ ConsoleTarget ResolveConsoleTarget(
     return {node_or_path, node_or_path};
   }
   std::string what = "node " + std::to_string(*node);
-  if (*node < 1 || *node > 225) throw BoardError(what + ": nodes are 1 to 225");
+  if (*node < kit::kLowestNode || *node > kit::kHighestNode)
+    throw BoardError(what + ": nodes are " + std::to_string(kit::kLowestNode) + " to " +
+                     std::to_string(kit::kHighestNode));
   std::optional<std::string> pattern = ConsolePattern(board_dir, getenv);
   if (!pattern)
     throw BoardError(what + ": set DOORKIT_CONSOLE as the door has it, or give --board DIR");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kit/core/board_limits.h"
 #include "text/utf8_text.h"
 #include "tools/doorkit/board_file.h"
 
@@ -22,7 +23,7 @@ void CheckRange(const char* what, int value, int lowest, int highest) {
 }  // namespace
 
 std::vector<std::string> LocalDoorSysLines(const LocalCall& call) {
-  CheckRange("node", call.node, 1, 225);
+  CheckRange("node", call.node, kit::kLowestNode, kit::kHighestNode);
   CheckRange("minutes", call.minutes, 0, 24 * 60);
   CheckRange("security", call.security, 0, 255);
   CheckRange("page length", call.page_length, 0, 255);

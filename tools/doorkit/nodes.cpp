@@ -14,6 +14,7 @@
 #include <map>
 
 #include "kit/core/board_config.h"
+#include "kit/core/board_limits.h"
 #include "kit/core/node_status.h"
 #include "platform/dos/dos_file.h"
 #include "platform/host/console/console_probe.h"
@@ -25,8 +26,6 @@
 
 namespace doorkit {
 namespace {
-
-constexpr int kLastNode = 225;
 
 // The node status codes the door writes, in words: for the list, and for a change line
 // after the caller's name.
@@ -64,7 +63,7 @@ int ConfigNode(const std::string& name) {
   const std::string digits = name.substr(kPrefix.size());
   if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
   const int n = std::stoi(digits);
-  return n <= kLastNode ? n : 0;
+  return n <= kit::kHighestNode ? n : 0;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

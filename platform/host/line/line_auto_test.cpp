@@ -21,9 +21,9 @@ TEST(LineAuto, ParsedBesideTelnetAndRefusedWithUtf8OrRaw) {
   std::string error;
   auto spec = ParseLineSpec("stdio,telnet,auto", error);
   ASSERT_TRUE(spec) << error;
-  EXPECT_TRUE(spec->auto_utf8);
-  EXPECT_TRUE(spec->telnet);
-  EXPECT_FALSE(spec->utf8);
+  EXPECT_TRUE(spec->flags.auto_utf8);
+  EXPECT_TRUE(spec->flags.telnet);
+  EXPECT_FALSE(spec->flags.utf8);
   EXPECT_FALSE(ParseLineSpec("stdio,auto,utf8", error));
   EXPECT_NE(error.find("auto cannot go with utf8"), std::string::npos) << error;
   EXPECT_FALSE(ParseLineSpec("stdio,raw,auto", error));

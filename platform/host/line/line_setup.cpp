@@ -29,16 +29,16 @@ std::string Get(const std::map<std::string, std::string>& env, const std::string
 }
 
 std::unique_ptr<LineFilter> Utf8For(const LineSpec& spec) {
-  return std::make_unique<Utf8Filter>(spec.telnet ? Utf8Filter::Keys::kAsSent
-                                                  : Utf8Filter::Keys::kAsPc);
+  return std::make_unique<Utf8Filter>(spec.flags.telnet ? Utf8Filter::Keys::kAsSent
+                                                        : Utf8Filter::Keys::kAsPc);
 }
 
 // From the door's side to the wire's: code page 437 becomes UTF-8 before telnet escapes it.
 std::vector<std::unique_ptr<LineFilter>> Filters(const LineSpec& spec) {
   std::vector<std::unique_ptr<LineFilter>> filters;
   // On a telnet line the keys are the telnet filter's to fold, once.
-  if (spec.utf8) filters.push_back(Utf8For(spec));
-  if (spec.telnet) filters.push_back(std::make_unique<TelnetFilter>());
+  if (spec.flags.utf8) filters.push_back(Utf8For(spec));
+  if (spec.flags.telnet) filters.push_back(std::make_unique<TelnetFilter>());
   return filters;
 }
 
@@ -48,21 +48,25 @@ std::unique_ptr<FdLine> Descriptors(int in_fd, int out_fd, const LineSpec& spec)
 }
 
 // DOORKIT_DROPFILE_CHARSET: the character set of a caller on a drop file's handle, as the
-// line flag it gives (none for cp437, the door's own).
+// line flags it gives (none for cp437, the door's own).
 constexpr const char* kDropCharset = "DOORKIT_DROPFILE_CHARSET";
 
-std::string DropLineFlag(const std::map<std::string, std::string>& env) {
+pc::LineFlags DropCharsetFlags(const std::map<std::string, std::string>& env) {
   const std::string value = Get(env, kDropCharset);
-  if (value.empty() || value == "cp437") return std::string();
+  pc::LineFlags flags;
+  if (value.empty() || value == "cp437") return flags;
   // auto asks the caller's terminal at the start, as the line flag does.
-  if (value == "utf8" || value == "auto") return "," + value;
+  if (value == "utf8" || value == "auto") {
+    (value == "utf8" ? flags.utf8 : flags.auto_utf8) = true;
+    return flags;
+  }
   Refuse(kDropCharset, "expected cp437, utf8 or auto, not \"" + value + "\"");
 }
 
 class Lines : public LineSetup {
  public:
-  Lines(pc::Machine& machine, std::string drop_line_flag)
-      : machine_(machine), drop_line_flag_(std::move(drop_line_flag)) {}
+  Lines(pc::Machine& machine, pc::LineFlags drop_charset)
+      : machine_(machine), drop_charset_(drop_charset) {}
   ~Lines() override {
     for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
       if (lines_[com - 1]) machine_.serial.AttachLine(com, nullptr);
@@ -82,7 +86,7 @@ class Lines : public LineSetup {
     return lines;
   }
 
-  std::string AttachHandle(int com, int handle, bool telnet) override;
+  std::string AttachHandle(int com, int handle, pc::LineFlags flags) override;
 
   std::vector<int> PollDescriptors() const override {
     std::vector<int> fds;
@@ -112,7 +116,7 @@ class Lines : public LineSetup {
 
  private:
   pc::Machine& machine_;
-  std::string drop_line_flag_;
+  pc::LineFlags drop_charset_;
   std::array<std::unique_ptr<FdLine>, pc::SerialHardware::kComPorts> lines_;
 };
 
@@ -137,22 +141,25 @@ std::unique_ptr<FdLine> Connect(const std::string& name, const LineSpec& spec) {
   }
   // A server or device that is not there cannot carry this call.
   if (!line) Refuse(name, error);
-  if (spec.auto_utf8) line->SetStandbyUtf8(Utf8For(spec));
+  if (spec.flags.auto_utf8) line->SetStandbyUtf8(Utf8For(spec));
   return line;
 }
 
-std::string Lines::AttachHandle(int com, int handle, bool telnet) {
+std::string Lines::AttachHandle(int com, int handle, pc::LineFlags flags) {
   std::string error;
-  auto spec = ParseLineSpec(
-      "fd:" + std::to_string(handle) + (telnet ? ",telnet" : "") + drop_line_flag_, error);
+  auto spec = ParseLineSpec("fd:" + std::to_string(handle), error);
   if (!spec || !IsLineDescriptor(handle, error)) return error;
+  // The board's handle speaks what the drop file says; its character set is the sysop's.
+  spec->flags = flags;
+  spec->flags.utf8 = drop_charset_.utf8;
+  spec->flags.auto_utf8 = drop_charset_.auto_utf8;
   Attach(com, Connect("DOORKIT_COM" + std::to_string(com), *spec));
   return std::string();
 }
 
 }  // namespace
 
-std::string LineSetup::AttachHandle(int, int, bool) {
+std::string LineSetup::AttachHandle(int, int, pc::LineFlags) {
   return "this program takes no caller's line";
 }
 
@@ -175,10 +182,10 @@ std::unique_ptr<LineSetup> SetUpLines(pc::Machine& machine,
     specs[com - 1] = *spec;
   }
 
-  std::string drop_line_flag = DropLineFlag(env);
+  const pc::LineFlags drop_charset = DropCharsetFlags(env);
 
   machine.serial.SetFossilResident(fossil != "0");
-  auto lines = std::make_unique<Lines>(machine, std::move(drop_line_flag));
+  auto lines = std::make_unique<Lines>(machine, drop_charset);
   for (int com = 1; com <= pc::SerialHardware::kComPorts; ++com) {
     std::string name = "DOORKIT_COM" + std::to_string(com);
     if (auto line = Connect(name, specs[com - 1])) lines->Attach(com, std::move(line));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/line_flags.h"
 #include "platform/pc/machine.h"
 
 namespace host {
@@ -21,8 +22,9 @@ class LineSetup {
   // Whether the local terminal (/dev/tty) is one of the caller's lines.
   virtual bool UsesTerminal(const std::string& tty_path) const = 0;
   // Attaches an inherited descriptor (a drop file's handle) to COM `com`, with the telnet
-  // protocol or raw. Answers what is wrong with the handle, or an empty text.
-  virtual std::string AttachHandle(int com, int handle, bool telnet);
+  // protocol or raw as `flags` say; the character set is DOORKIT_DROPFILE_CHARSET's.
+  // Answers what is wrong with the handle, or an empty text.
+  virtual std::string AttachHandle(int com, int handle, pc::LineFlags flags);
 };
 
 // Parses the settings and attaches the lines. A malformed value, or a line that cannot be

@@ -22,6 +22,8 @@ using testing::ReadFor;
 using testing::SocketPair;
 using testing::WriteAll;
 
+constexpr pc::LineFlags kTelnet{.telnet = true}, kRaw{};
+
 TEST(ParseLineSpec, TheFormsAndFlags) {
   SocketPair s;
   std::string error;
@@ -31,11 +33,11 @@ TEST(ParseLineSpec, TheFormsAndFlags) {
   auto stdio = ParseLineSpec("stdio,telnet,utf8", error);
   ASSERT_TRUE(stdio);
   EXPECT_EQ(stdio->form, LineSpec::Form::kStdio);
-  EXPECT_TRUE(stdio->telnet && stdio->utf8);
+  EXPECT_TRUE(stdio->flags.telnet && stdio->flags.utf8);
   auto fd = ParseLineSpec("fd:" + std::to_string(s.door()) + ",raw", error);
   ASSERT_TRUE(fd) << error;
   EXPECT_EQ(fd->fd, s.door());
-  EXPECT_FALSE(fd->telnet || fd->utf8);
+  EXPECT_FALSE(fd->flags.telnet || fd->flags.utf8);
   auto tcp = ParseLineSpec("tcp:bbs.example:2323,telnet", error);
   ASSERT_TRUE(tcp);
   EXPECT_EQ(tcp->host, "bbs.example");
@@ -183,8 +185,8 @@ TEST(SetUpLines, ADropFilesHandleIsAttachedWithTelnetOrRaw) {
   SocketPair telnet, raw;
   Rig rig;
   auto lines = SetUpLines(rig.machine, {});
-  EXPECT_EQ(lines->AttachHandle(1, telnet.door(), true), "");
-  EXPECT_EQ(lines->AttachHandle(3, raw.door(), false), "");
+  EXPECT_EQ(lines->AttachHandle(1, telnet.door(), kTelnet), "");
+  EXPECT_EQ(lines->AttachHandle(3, raw.door(), kRaw), "");
   EXPECT_EQ(lines->PollDescriptors(), (std::vector<int>{telnet.door(), raw.door()}));
   // The telnet line greets the caller with its options; the raw one sends nothing.
   EXPECT_EQ(ReadFor(telnet.far(), 1).substr(0, 1), "\xFF");
@@ -206,7 +208,7 @@ TEST(SetUpLines, ADropFilesHandleTakesTheCharacterSetSetting) {
     SocketPair s;
     Rig rig;
     auto lines = SetUpLines(rig.machine, {{"DOORKIT_DROPFILE_CHARSET", c.charset}});
-    ASSERT_EQ(lines->AttachHandle(1, s.door(), false), "");
+    ASSERT_EQ(lines->AttachHandle(1, s.door(), kRaw), "");
     pc::HostLine& line = rig.machine.serial.line(1);
     line.Transmit(0xC4);
     line.Flush();
@@ -224,7 +226,7 @@ TEST(SetUpLines, ADropFilesHandleThatIsNotOpenIsRefusedAndNothingAttached) {
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
   close(fds[1]);
-  EXPECT_EQ(lines->AttachHandle(1, fds[0], true),
+  EXPECT_EQ(lines->AttachHandle(1, fds[0], kTelnet),
             "descriptor " + std::to_string(fds[0]) + " is not open");
   EXPECT_TRUE(lines->PollDescriptors().empty());
   EXPECT_FALSE(rig.machine.serial.line(1).Carrier());
@@ -248,9 +250,9 @@ TEST(SetUpLines, ADropFilesHandleOnSomethingThatIsNoLineIsRefusedByWhatItIs) {
   for (const Case& c : {Case{file, "a regular file"}, Case{directory, "a directory"},
                         Case{null, "a character device"}}) {
     ASSERT_GE(c.fd, 0);
-    EXPECT_EQ(lines->AttachHandle(1, c.fd, false), "descriptor " + std::to_string(c.fd) + " is " +
-                                                       c.what +
-                                                       ", not a socket, a terminal or a pipe");
+    EXPECT_EQ(lines->AttachHandle(1, c.fd, kRaw), "descriptor " + std::to_string(c.fd) + " is " +
+                                                      c.what +
+                                                      ", not a socket, a terminal or a pipe");
     close(c.fd);
   }
   EXPECT_TRUE(lines->PollDescriptors().empty());

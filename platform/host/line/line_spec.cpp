@@ -27,16 +27,16 @@ bool SetFlag(bool& flag_set, std::string_view flag, std::string& error) {
   return true;
 }
 
-bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
+bool ParseFlags(std::string_view flags, pc::LineFlags& set, std::string& error) {
   bool raw = false;
   for (bool more = true; more;) {
     std::size_t comma = flags.find(',');
     std::string_view flag = flags.substr(0, comma);
     more = comma != std::string_view::npos;
     if (more) flags = flags.substr(comma + 1);
-    bool* flag_set = flag == "telnet" ? &spec.telnet
-                     : flag == "utf8" ? &spec.utf8
-                     : flag == "auto" ? &spec.auto_utf8
+    bool* flag_set = flag == "telnet" ? &set.telnet
+                     : flag == "utf8" ? &set.utf8
+                     : flag == "auto" ? &set.auto_utf8
                      : flag == "raw"  ? &raw
                                       : nullptr;
     if (!flag_set) {
@@ -45,11 +45,11 @@ bool ParseFlags(std::string_view flags, LineSpec& spec, std::string& error) {
     }
     if (!SetFlag(*flag_set, flag, error)) return false;
   }
-  if (raw && (spec.telnet || spec.utf8 || spec.auto_utf8)) {
+  if (raw && (set.telnet || set.utf8 || set.auto_utf8)) {
     error = "raw cannot go with telnet, utf8 or auto";
     return false;
   }
-  if (spec.utf8 && spec.auto_utf8) {
+  if (set.utf8 && set.auto_utf8) {
     error = "auto cannot go with utf8: auto chooses it";
     return false;
   }
@@ -89,7 +89,7 @@ std::optional<LineSpec> ParseLineSpec(std::string_view value, std::string& error
   LineSpec spec;
   std::size_t comma = value.find(',');
   std::string_view form = value.substr(0, comma);
-  if (comma != std::string_view::npos && !ParseFlags(value.substr(comma + 1), spec, error)) {
+  if (comma != std::string_view::npos && !ParseFlags(value.substr(comma + 1), spec.flags, error)) {
     return std::nullopt;
   }
   if (form == "none") {

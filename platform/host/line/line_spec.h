@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/line_flags.h"
+
 namespace host {
 
 struct LineSpec {
@@ -15,9 +17,7 @@ struct LineSpec {
   std::string host;
   std::string port;
   std::string path;
-  bool telnet = false;
-  bool utf8 = false;
-  bool auto_utf8 = false;  // ,auto: utf8 when the caller's terminal shows UTF-8
+  pc::LineFlags flags;  // ,telnet ,utf8 ,auto
 };
 
 // Parses a value; on a malformed one returns nothing and says what is wrong in `error`.

@@ -424,8 +424,8 @@ void Session::WireWaits() {
   if (lines_) {
     LineSetup* lines = lines_.get();
     waiter_.SetHostLines([lines] { return lines->HostLines(); });
-    offer.attach_handle = [lines](int com, int handle, bool telnet) {
-      return lines->AttachHandle(com, handle, telnet);
+    offer.attach_handle = [lines](int com, int handle, pc::LineFlags flags) {
+      return lines->AttachHandle(com, handle, flags);
     };
   }
   waiter_.SetBeforeWait([this] { BeforeWait(); });

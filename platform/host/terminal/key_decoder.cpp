@@ -4,6 +4,7 @@
 
 #include "platform/pc/scan_codes.h"
 #include "platform/pc/terminal_keys.h"
+#include "text/control_chars.h"
 #include "text/cp437.h"
 
 namespace host {
@@ -12,7 +13,7 @@ namespace scan = pc::scan;
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
+using text::kEsc;
 
 using pc::terminal::FunctionScan;
 using pc::terminal::kAlt;

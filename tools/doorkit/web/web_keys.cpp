@@ -1,9 +1,11 @@
 #include "tools/doorkit/web/web_keys.h"
 
+#include "text/control_chars.h"
+
 namespace doorkit::web {
 namespace {
 
-constexpr char kEsc = '\x1b';
+using text::kEsc;
 constexpr std::size_t kMaxSequence = 16;
 
 struct Named {
