@@ -119,7 +119,7 @@ bool Drawn(char c) {
 
 // A run of drawn characters goes into its row's cells at once, up to the window's edge,
 // where the cursor wraps as it does after one character.
-void Console::WriteDrawn(std::string_view text) {
+void Console::WriteDrawnRows(std::string_view text) {
   while (!text.empty()) {
     int col = video_.cursor_col();
     int row = video_.cursor_row();

@@ -56,7 +56,13 @@ class Console {
   void Write(std::string_view text);
   // A text of characters that Write(ch) draws (no CR, LF, BS or BEL): as Write, row by
   // row into the cells without looking at each character.
-  void WriteDrawn(std::string_view text);
+  void WriteDrawn(std::string_view text) {
+    int col = video_.cursor_col();
+    if (text.empty() || col >= x2_ || text.size() > static_cast<std::size_t>(x2_ - col))
+      return WriteDrawnRows(text);
+    video_.PutRun(col, video_.cursor_row(), text, attr_);  // ends short of the window's edge
+    video_.SetCursor(col + static_cast<int>(text.size()), video_.cursor_row());
+  }
   void WriteLine(std::string_view text);  // the text, then CR LF
 
   // Plain line input: keys echoed at the cursor, backspace edits, CR ends (not stored).
@@ -70,6 +76,7 @@ class Console {
 
  private:
   void LineFeed();
+  void WriteDrawnRows(std::string_view text);
   void ScrollUp();
 
   TextVideo& video_;
