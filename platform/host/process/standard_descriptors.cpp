@@ -22,31 +22,38 @@ int looked_below = 0;
 
 // Without /proc the numbers a board hands down are small: the first 1024 are looked at.
 constexpr int kProbedWithoutProc = 1024;
-// The first descriptors are looked at with one poll(2) (a listing of /proc/self/fd costs a
+// The first descriptors are looked at with poll(2) (a listing of /proc/self/fd costs a
 // door's start several times as much). The door's own descriptors always take the lowest
-// free number: while this many of the first ones are free, every descriptor the door opens
-// lands among them, and one open above them can only be one it was given.
-constexpr int kPolled = 1024;
-constexpr int kFreeEnough = 256;
+// free number: while enough of the first ones are free, every descriptor the door opens
+// lands among them, and one open above them can only be one it was given. A start with
+// few inherited is told by the first 64 (a small array, a short kernel walk); a crowded
+// one by the first 1024.
+struct Look {
+  int polled;
+  int free_enough;
+};
+constexpr Look kFirstLook{64, 32};
+constexpr Look kWideLook{1024, 256};
 
 // The open descriptors below `count` (1024 at most), or nothing when poll(2) cannot say or
-// too few of them are free.
-std::optional<std::vector<int>> OpenBelow(int count) {
+// fewer than `free_enough` of them are free.
+std::optional<std::vector<int>> OpenBelow(int count, int free_enough) {
   std::vector<pollfd> fds(static_cast<std::size_t>(count));
   for (int fd = 0; fd < count; ++fd) fds[static_cast<std::size_t>(fd)] = {fd, 0, 0};
   if (poll(fds.data(), fds.size(), 0) < 0) return std::nullopt;
   std::vector<int> open;
   for (const pollfd& p : fds)
     if (!(p.revents & POLLNVAL)) open.push_back(p.fd);
-  if (count - static_cast<int>(open.size()) < kFreeEnough) return std::nullopt;
+  if (count - static_cast<int>(open.size()) < free_enough) return std::nullopt;
   return open;
 }
 
 // How many descriptors the process may have: none it opens is at or above the soft limit.
 int DescriptorLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kPolled;
-  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, kPolled));
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return kWideLook.polled;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, kWideLook.polled));
 }
 
 std::vector<int> OpenDescriptors() {
@@ -70,11 +77,15 @@ std::vector<int> OpenDescriptors() {
 }  // namespace
 
 void NoteInheritedDescriptors() {
-  const int count = DescriptorLimit();
-  if (std::optional<std::vector<int>> open = OpenBelow(count)) {
-    inherited = std::move(open);
-    looked_below = count;
-    return;
+  const int limit = DescriptorLimit();
+  for (const Look& look : {kFirstLook, kWideLook}) {
+    const int count = std::min(limit, look.polled);
+    if (std::optional<std::vector<int>> open = OpenBelow(count, look.free_enough)) {
+      inherited = std::move(open);
+      looked_below = count;
+      return;
+    }
+    if (count == limit) break;  // the wider look would see the same descriptors
   }
   inherited = OpenDescriptors();
   looked_below = -1;

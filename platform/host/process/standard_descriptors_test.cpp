@@ -68,6 +68,38 @@ TEST(StandardDescriptors, AHighDescriptorTheDoorWasGivenServesAndItsOwnDoNot) {
               "^descriptor [0-9]+ is not open$");
 }
 
+// A descriptor given above the first few looked at serves, and the door's own ones do not,
+// whether the start leaves the low numbers free or hands down nearly all of them (the
+// door's pipe then lands just below the given one's number).
+[[noreturn]] void GivenAboveTheLowOnesServes(int crowd_below) {
+  int given[2], own[2];
+  if (pipe(given) != 0 || dup2(given[0], 100) != 100) std::exit(2);
+  for (int fd = 3; fd < crowd_below; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && dup2(given[1], fd) != fd) std::exit(2);
+  NoteInheritedDescriptors();
+  if (pipe(own) != 0) std::exit(2);
+  std::string error;
+  const bool given_serves = ParseLineSpec("fd:100", error).has_value();
+  const bool refused = !ParseLineSpec("fd:" + std::to_string(own[0]), error) &&
+                       !ParseLineSpec("fd:" + std::to_string(own[1]), error);
+  std::fprintf(stderr, "%d %s", own[1], error.c_str());
+  std::exit(given_serves && refused ? 0 : 1);
+}
+
+TEST(StandardDescriptors, AGivenDescriptorAboveTheLowOnesServesOnAQuietOrCrowdedStart) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur <= 100) GTEST_SKIP() << "the open-files limit is below 101";
+  EXPECT_EXIT(GivenAboveTheLowOnesServes(0), ::testing::ExitedWithCode(0),
+              "^[0-9]+ descriptor [0-9]+ is not open$");
+  // 3..61 taken: the door's pipe is 62 and 63, the last of the first 64.
+  EXPECT_EXIT(GivenAboveTheLowOnesServes(62), ::testing::ExitedWithCode(0),
+              "^63 descriptor 63 is not open$");
+  // 3..99 taken: the door's pipe is 101 and 102, above the given one.
+  EXPECT_EXIT(GivenAboveTheLowOnesServes(100), ::testing::ExitedWithCode(0),
+              "^102 descriptor 102 is not open$");
+}
+
 // Which file a descriptor is open on, or nothing when it is closed.
 std::pair<dev_t, ino_t> FileOf(int fd) {
   struct stat st;
