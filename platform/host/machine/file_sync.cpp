@@ -22,7 +22,8 @@ bool SyncDescriptor(int fd) {
   return true;
 }
 
-// The directory that holds the open file, from the host's own record of its name.
+// The directory that holds the open file, from the host's own record of its name (for a
+// file handed over without its path).
 std::string DirectoryOf(int fd) {
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -33,6 +34,15 @@ std::string DirectoryOf(int fd) {
   std::string::size_type slash = name.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The directory of the host file `path`, where the temporary that replaces it is written:
+// known from the path itself, no look-up needed. The door never changes its working
+// directory, so a relative one names the same directory at the end of the run.
+std::string DirectoryOfPath(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -48,11 +58,15 @@ DeferredSync::~DeferredSync() {
 }
 
 bool DeferredSync::Note(std::FILE* file) {
+  return NoteIn(file, "");
+}
+
+bool DeferredSync::NoteIn(std::FILE* file, std::string dir) {
   int fd = fileno(file);
   int kept = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0) return SyncFileToDisk(file);
   files_.push_back(kept);
-  std::string dir = DirectoryOf(kept);
+  if (dir.empty()) dir = DirectoryOf(kept);
   if (!dir.empty() &&
       std::find(directories_.begin(), directories_.end(), dir) == directories_.end())
     directories_.push_back(dir);
@@ -66,8 +80,10 @@ void DeferredSync::Queue(const std::string& path, std::span<const std::uint8_t> 
 void DeferredSync::WriteQueued() {
   std::vector<Queued> queued = std::move(queued_);
   queued_.clear();
-  for (const Queued& q : queued)
-    dos::ReplaceHostFile(q.path, q.bytes, [this](std::FILE* file) { return Note(file); });
+  for (const Queued& q : queued) {
+    const std::string dir = DirectoryOfPath(q.path);
+    dos::ReplaceHostFile(q.path, q.bytes, [&](std::FILE* file) { return NoteIn(file, dir); });
+  }
 }
 
 // A file replaced again since (no name left) has nothing the board will read.

@@ -44,6 +44,9 @@ class DeferredSync {
     std::string path;
     std::vector<std::uint8_t> bytes;
   };
+  // Notes the file as Note does, in `dir` when it is known (else looked up).
+  bool NoteIn(std::FILE* file, std::string dir);
+
   std::vector<Queued> queued_;
   std::vector<int> files_;
   std::vector<std::string> directories_;
