@@ -1,5 +1,5 @@
-// The escape parser of the local ANSI screen: it reads the caller's stream and gives the
-// screen state what it found, through four calls on a sink:
+// The escape parser of the local ANSI screen: the caller's stream read into events for
+// the screen state. It gives them through four calls on a sink:
 //   Text(run)               characters outside a sequence that draw as they stand
 //                           (neither ESC nor BEL..CR), one call per run;
 //   Char(ch)                one character outside a sequence taken on its own (a control
@@ -10,7 +10,8 @@
 //                           command's byte and the raw parameter bytes, so that each
 //                           command reads its fields by its own rules.
 // The open sequence is kept in `pending` between feeds, so a sequence may be split
-// anywhere.
+// anywhere. A sequence collected there is still in it during the Sequence call (its
+// parameters are a view of it) and the sink may change it; it is cleared after.
 #pragma once
 
 #include <array>
@@ -74,17 +75,10 @@ std::size_t WholeSequence(std::string_view s, Sink& sink) {
 
 }  // namespace ansi_detail
 
-// One character of the stream.
+// One character of an open sequence.
 template <class Sink>
-void AnsiParseChar(text::Str& pending, std::uint8_t ch, Sink& sink) {
+void AnsiParseInSequence(text::Str& pending, std::uint8_t ch, Sink& sink) {
   using text::kEsc;
-  if (pending.empty()) {
-    if (ch == kEsc)
-      pending.push_back(static_cast<char>(kEsc));
-    else
-      sink.Char(ch);
-    return;
-  }
   // A second ESC closes the open sequence as text and opens nothing.
   if (ch == kEsc) return ansi_detail::DropWith(pending, ch, sink);
   if (pending.size() == 1) {
@@ -96,9 +90,9 @@ void AnsiParseChar(text::Str& pending, std::uint8_t ch, Sink& sink) {
   }
   if (ch == '[') return ansi_detail::DropWith(pending, ch, sink);
   if (ansi_detail::kCommand[ch]) {
-    text::Str sequence = pending;
+    // The parameters are handed over where they stand, in `pending`.
+    sink.Sequence(ch, pending.view().substr(2));
     pending.clear();
-    sink.Sequence(ch, sequence.view().substr(2));
     return;
   }
   if (ansi_detail::IsParameter(ch)) {
@@ -111,6 +105,16 @@ void AnsiParseChar(text::Str& pending, std::uint8_t ch, Sink& sink) {
     return;
   }
   ansi_detail::DropWith(pending, ch, sink);
+}
+
+// One character of the stream.
+template <class Sink>
+void AnsiParseChar(text::Str& pending, std::uint8_t ch, Sink& sink) {
+  if (!pending.empty()) return AnsiParseInSequence(pending, ch, sink);
+  if (ch == text::kEsc)
+    pending.push_back(static_cast<char>(text::kEsc));
+  else
+    sink.Char(ch);
 }
 
 // The stream as AnsiParseChar takes it, except that a run of plain characters outside a

@@ -294,8 +294,11 @@ void OutRun(DoorRun& run, std::string_view s) {
 void RunCommand(DoorRun& run, std::uint8_t final_char, std::string_view params) {
   if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
   text::Str& seq = run.ansi.pendingSequence;
-  seq = std::string_view("\x1b[");
-  seq += params;
+  // A sequence collected byte by byte is there already; a whole one is copied in.
+  if (params.data() != seq.view().data() + 2) {
+    seq = std::string_view("\x1b[");
+    seq += params;
+  }
   CommandFor(final_char)(run, final_char);
   seq.clear();
 }
