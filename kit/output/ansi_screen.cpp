@@ -289,10 +289,9 @@ void OutRun(DoorRun& run, std::string_view s) {
   c.WriteDrawn(s);
 }
 
-// A rendition is read where it stands; every other command takes its fields off the
-// pending sequence one by one, as AnsiNextParam gives them.
+// A command other than a short rendition takes its fields off the pending sequence one
+// by one, as AnsiNextParam gives them.
 void RunCommand(DoorRun& run, std::uint8_t final_char, std::string_view params) {
-  if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
   text::Str& seq = run.ansi.pendingSequence;
   // A sequence collected byte by byte is there already; a whole one is copied in.
   if (params.data() != seq.view().data() + 2) {
@@ -311,7 +310,9 @@ struct ScreenSink {
   void Literal(std::string_view s) {
     for (unsigned char ch : s) AnsiOutChar(run, ch);
   }
+  // A rendition is read where it stands, the most frequent sequence on the short way.
   void Sequence(std::uint8_t final_char, std::string_view params) {
+    if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
     RunCommand(run, final_char, params);
   }
 };
