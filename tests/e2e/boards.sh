@@ -55,6 +55,15 @@ wait_file() {
   fail "$1 never came"
 }
 tones() { grep -c ' on ' "$1" || true; }
+# Waits for NODE.n to hold a status: the door writes it at its first wait, a moment after the
+# prompt reaches the caller.
+wait_status() {
+  for _ in $(seq 200); do
+    [ "$(node_status "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 
 # A caller on telnet under expect: at the prompt NODE.n must say 29; the caller then goes on.
 telnet_call() {
@@ -62,7 +71,7 @@ telnet_call() {
   expect "$here/lib/pager_caller.exp" "$port" "$work/$name.raw" answer "$reason" &
   pids+=($!)
   wait_file "$work/$name.raw.prompt"
-  [ "$(node_status "$node")" = 29 ] || fail "$name: NODE.$node holds $(node_status "$node") at the prompt"
+  wait_status "$node" 29 || fail "$name: NODE.$node holds $(node_status "$node") at the prompt"
 }
 
 # 1. DOOR32.SYS, link type 2: the board hands over the caller's socket.
@@ -101,7 +110,7 @@ $boards stdio "$work" stdio "print the logs" -- env KORVEX="$board" DOORKIT_COM1
 board_pid=$!
 pids+=($board_pid)
 wait_file "$work/stdio.raw.prompt"
-[ "$(node_status 1)" = 29 ] || fail "stdio: NODE.1 holds $(node_status 1) at the prompt"
+wait_status 1 29 || fail "stdio: NODE.1 holds $(node_status 1) at the prompt"
 touch "$work/stdio.raw.go"
 wait "$board_pid" || fail "stdio: the board failed"
 [ "$(cat "$work/stdio.rc")" = 0 ] || fail "stdio: exit code $(cat "$work/stdio.rc")"
@@ -124,11 +133,7 @@ mkfifo "$work/local.keys"
   mv "$work/local.rc.tmp" "$work/local.rc") &
 pids+=($!)
 exec 3> "$work/local.keys"
-for _ in $(seq 200); do
-  [ "$(node_status 1)" = 29 ] && break
-  sleep 0.05
-done
-[ "$(node_status 1)" = 29 ] || fail "local: NODE.1 holds $(node_status 1) at the prompt"
+wait_status 1 29 || fail "local: NODE.1 holds $(node_status 1) at the prompt"
 printf 'from the console\r' >&3
 wait_file "$work/local.rc"
 exec 3>&-

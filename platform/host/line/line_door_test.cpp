@@ -165,13 +165,20 @@ TEST(DoorOnRealLine, CallerWhoPausesReadingReceivesEveryByteAndThePrompt) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     std::string got;
+    std::atomic<bool> caller_done{false};
     std::thread caller([&] {
       got = ReadFor(d.s.far(), 1024 * 1024, 20000);
       while (held_ms < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       got += ReadFor(d.s.far(), want.size() - got.size(), 30000);
+      caller_done = true;
     });
     SendInTexts(d.door.run, want);
-    d.line.Flush();
+    // What the socket did not take yet waits for the caller, who may still be reading the
+    // last megabyte on a busy machine: the door goes on flushing, as its end's flush waits.
+    while (!caller_done) {
+      d.line.Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     caller.join();
     EXPECT_GE(held_ms, 5000u) << int(kind);
     EXPECT_LT(held_ms, 60000u) << int(kind);

@@ -3,7 +3,6 @@
 #include "platform/host/machine/file_sync.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,25 +33,6 @@ std::string DirectoryOf(int fd) {
   std::string::size_type slash = name.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// The child that syncs: the door's handlers would act on what is the door's (its terminal,
-// its console socket), so every signal is as at a program's start, but a hang-up, which
-// must not cost the board its files.
-void TakeDefaultSignals() {
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, sig == SIGHUP ? SIG_IGN : SIG_DFL);
-}
-
-// Every descriptor but `kept` (sorted) closed: the caller's line above all, whose end the
-// caller sees only when no process holds it any more.
-void CloseAllBut(std::vector<int> kept) {
-  std::sort(kept.begin(), kept.end());
-  unsigned first = 0;
-  for (int fd : kept) {
-    if (static_cast<unsigned>(fd) > first) close_range(first, static_cast<unsigned>(fd) - 1, 0);
-    first = static_cast<unsigned>(fd) + 1;
-  }
-  close_range(first, ~0U, 0);
 }
 
 }  // namespace
@@ -108,25 +88,6 @@ bool DeferredSync::SyncAll() {
   }
   directories_.clear();
   return all;
-}
-
-pid_t DeferredSync::SyncAllApart() {
-  WriteQueued();
-  if (files_.empty() && directories_.empty()) return 0;
-  const pid_t child = fork();
-  if (child < 0) {
-    SyncAll();
-    return 0;
-  }
-  if (child == 0) {
-    TakeDefaultSignals();
-    CloseAllBut(files_);
-    _exit(SyncAll() ? 0 : 1);
-  }
-  for (int fd : files_) close(fd);
-  files_.clear();
-  directories_.clear();
-  return child;
 }
 
 }  // namespace host

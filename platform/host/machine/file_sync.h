@@ -1,8 +1,6 @@
 // Files put on the disk: board files written whole, each when the door next waits (after
-// the caller's output), and synced at the end of the run (by a child while the door ends).
+// the caller's output), and synced at the end of the run.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -40,12 +38,6 @@ class DeferredSync {
   // Writes what is queued, then syncs every noted file still named in its directory, then
   // the directories; false when the host reports one could not be written.
   bool SyncAll();
-  // SyncAll without holding the caller's line: what is queued is written now, and a child
-  // process that keeps nothing of the door's but the files to sync (no line, no terminal,
-  // no handler of the door's signals; a hang-up does not stop it) puts them on the disk
-  // while the door ends. Answers the child's pid (it exits 0 when every sync held), or 0
-  // when there was nothing to sync or no child could be had (then synced here, as SyncAll).
-  pid_t SyncAllApart();
 
  private:
   struct Queued {

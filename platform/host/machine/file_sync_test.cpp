@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -79,25 +78,4 @@ TEST(DeferredSync, WritesQueuedFilesInTheirOrderWhenAskedAndAtTheEnd) {
 }
 
 }  // namespace
-// The sync at the end apart from the door: the files are in place when it answers, the
-// door keeps none of their descriptors, and the child that syncs them ends well; with
-// nothing to sync there is no child.
-TEST(DeferredSync, TheSyncApartWritesNowAndLeavesTheDiskToAChild) {
-  dos::testing::TempDir tmp;
-  const int before = OpenDescriptors();
-  DeferredSync sync;
-  Replace(sync, tmp.path(), "paging");
-  sync.Queue(tmp / "NODE.2", Bytes("ended"));
-  const pid_t child = sync.SyncAllApart();
-  ASSERT_GT(child, 0);
-  EXPECT_EQ(tmp.Read("NODE.1"), "paging");
-  EXPECT_EQ(tmp.Read("NODE.2"), "ended");
-  EXPECT_EQ(OpenDescriptors(), before);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(sync.SyncAllApart(), 0) << "nothing left to sync";
-  EXPECT_TRUE(sync.SyncAll());
-}
-
 }  // namespace host

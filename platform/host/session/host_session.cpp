@@ -360,7 +360,7 @@ void Session::Finish() {
   sound_.Close();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
   machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
-  board_files_.SyncAllApart();  // and the disk's while takes the line no longer
+  board_files_.SyncAll();
   if (exits::IsActive(this)) {
     exits::SetActive(nullptr);
     signals::Uninstall();
