@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kit/output/ansi_parser.h"
 #include "kit/output/local_screen.h"
 #include "platform/pc/text_video.h"
 #include "text/control_chars.h"
@@ -11,8 +12,6 @@ namespace kit {
 
 namespace {
 
-using text::kEsc;
-constexpr std::size_t kMaxSequence = kMaxAnsiSequence;
 constexpr int kColumns = pc::TextVideo::kColumns;
 constexpr int kTabStop = 8;
 
@@ -30,14 +29,6 @@ int WindowRows(const pc::Console& c) {
 }
 bool IsDigit(std::uint8_t ch) {
   return ch >= '0' && ch <= '9';
-}
-
-// The pending sequence followed by `ch` is drawn as text and dropped.
-void EmitAndDrop(DoorRun& run, std::uint8_t ch) {
-  text::Str literal = run.ansi.pendingSequence;
-  literal.push_back(static_cast<char>(ch));
-  run.ansi.pendingSequence.clear();
-  AnsiEmitLiteral(run, literal);
 }
 
 std::int16_t CountOrOne(DoorRun& run, std::uint8_t final_char) {
@@ -230,6 +221,12 @@ constexpr std::array<Command, 128> MakeCommands() {
   return t;
 }
 constexpr std::array<Command, 128> kCommands = MakeCommands();
+// The parser gives a sequence only for a command run here.
+static_assert([] {
+  for (int ch = 0; ch < 256; ++ch)
+    if ((ch < 128 && kCommands[ch]) != AnsiCommand(static_cast<std::uint8_t>(ch))) return false;
+  return true;
+}());
 
 Command CommandFor(std::uint8_t ch) {
   return ch < kCommands.size() ? kCommands[ch] : nullptr;
@@ -279,54 +276,7 @@ void AnsiReset(DoorRun& run) {
   run.ansi = AnsiState{};
 }
 
-void AnsiPutChar(DoorRun& run, std::uint8_t ch) {
-  text::Str& seq = run.ansi.pendingSequence;
-  if (seq.empty()) {
-    if (ch == kEsc)
-      seq.push_back(static_cast<char>(kEsc));
-    else
-      AnsiOutChar(run, ch);
-    return;
-  }
-  // A second ESC closes the open sequence as text and opens nothing.
-  if (ch == kEsc) return EmitAndDrop(run, ch);
-  if (seq.size() == 1) {
-    if (ch == '[')
-      seq.push_back('[');
-    else
-      EmitAndDrop(run, ch);
-    return;
-  }
-  if (ch == '[') return EmitAndDrop(run, ch);
-  if (Command command = CommandFor(ch)) {
-    command(run, ch);
-    seq.clear();
-    return;
-  }
-  if (IsDigit(ch) || ch == ';') {
-    seq.push_back(static_cast<char>(ch));
-    if (seq.size() > kMaxSequence) {
-      text::Str literal = seq;
-      seq.clear();
-      AnsiEmitLiteral(run, literal);
-    }
-    return;
-  }
-  EmitAndDrop(run, ch);
-}
-
 namespace {
-
-// What AnsiOutChar draws as it stands, in the current colours: neither ESC nor a
-// control character from BEL to CR.
-constexpr std::array<bool, 256> kPlainOut = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = c != kEsc && (c < 7 || c > 13);
-  return t;
-}();
-bool PlainOut(char ch) {
-  return kPlainOut[static_cast<std::uint8_t>(ch)];
-}
 
 // A run of characters that all draw as they stand: one write of the run into the cells,
 // in the colours AnsiOutChar would set for each.
@@ -339,49 +289,44 @@ void OutRun(DoorRun& run, std::string_view s) {
   c.WriteDrawn(s);
 }
 
-bool ParameterByte(char ch) {
-  return IsDigit(static_cast<std::uint8_t>(ch)) || ch == ';';
+// A command other than a short rendition takes its fields off the pending sequence one
+// by one, as AnsiNextParam gives them.
+void RunCommand(DoorRun& run, std::uint8_t final_char, std::string_view params) {
+  text::Str& seq = run.ansi.pendingSequence;
+  // A sequence collected byte by byte is there already; a whole one is copied in.
+  if (params.data() != seq.view().data() + 2) {
+    seq = std::string_view("\x1b[");
+    seq += params;
+  }
+  CommandFor(final_char)(run, final_char);
+  seq.clear();
 }
 
-// A whole sequence at the start of `s` (ESC, "[", digits and semicolons, a command)
-// that AnsiPutChar would collect byte by byte and run: it is run at once. Returns its
-// length, or 0 when it is not one (cut off, too long, or ending in no command).
-std::size_t RunWholeSequence(DoorRun& run, std::string_view s) {
-  if (s.size() < 3 || s[0] != static_cast<char>(kEsc) || s[1] != '[') return 0;
-  std::size_t n = 2;
-  while (n < s.size() && ParameterByte(s[n])) ++n;
-  if (n == s.size() || n > kMaxSequence) return 0;
-  auto final_char = static_cast<std::uint8_t>(s[n]);
-  Command command = CommandFor(final_char);
-  if (!command) return 0;
-  // A rendition is read where it stands, without a copy into the pending sequence.
-  if (final_char == 'm' && ApplyShortRenditions(run.ansi, s.substr(2, n - 2))) return n + 1;
-  text::Str& seq = run.ansi.pendingSequence;
-  seq = s.substr(0, n);
-  command(run, final_char);
-  seq.clear();
-  return n + 1;
-}
+// The parser's events drawn on the screen.
+struct ScreenSink {
+  DoorRun& run;
+  void Text(std::string_view s) { OutRun(run, s); }
+  void Char(std::uint8_t ch) { AnsiOutChar(run, ch); }
+  void Literal(std::string_view s) {
+    for (unsigned char ch : s) AnsiOutChar(run, ch);
+  }
+  // A rendition is read where it stands, the most frequent sequence on the short way.
+  void Sequence(std::uint8_t final_char, std::string_view params) {
+    if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
+    RunCommand(run, final_char, params);
+  }
+};
 
 }  // namespace
 
+void AnsiPutChar(DoorRun& run, std::uint8_t ch) {
+  ScreenSink sink{run};
+  AnsiParseChar(run.ansi.pendingSequence, ch, sink);
+}
+
 void AnsiPutText(DoorRun& run, std::string_view s) {
-  while (!s.empty()) {
-    std::size_t n = 0;
-    if (run.ansi.pendingSequence.empty()) {
-      while (n < s.size() && PlainOut(s[n])) ++n;
-      if (n != 0) {
-        OutRun(run, s.substr(0, n));
-      } else {
-        n = RunWholeSequence(run, s);
-      }
-    }
-    if (n == 0) {
-      AnsiPutChar(run, static_cast<std::uint8_t>(s[0]));
-      n = 1;
-    }
-    s.remove_prefix(n);
-  }
+  ScreenSink sink{run};
+  AnsiParse(run.ansi.pendingSequence, s, sink);
 }
 
 void AnsiOutChar(DoorRun& run, std::uint8_t ch) {

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "text/control_chars.h"
 #include "tools/doorkit/sample_board.h"
 
 namespace doorkit {
 namespace {
 
-const std::string kEsc = "\x1B";
+const std::string kEscText(1, static_cast<char>(text::kEsc));
 const char kLine = '\xC4';  // the PC set's horizontal line
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -18,7 +19,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 std::string Sgr(const std::string& params) {
-  return kEsc + "[" + params + "m";
+  return kEscText + "[" + params + "m";
 }
 
 // A notice framed by two rules: in ANSI with the PC set's lines, in plain text with dashes.
