@@ -24,6 +24,20 @@ function fail(why) {
   process.exit(1);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Clicks what the selector finds now: the node list is drawn again on every status change,
+// so an element found a moment before the click may have been replaced; it is looked up again.
+async function clickCurrent(page, selector, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      return await page.click(selector);
+    } catch (e) {
+      if (!/detached/i.test(e.message) || Date.now() > end) throw e;
+      await sleep(20);
+    }
+  }
+}
+
 async function until(what, test, ms = 15000) {
   const end = Date.now() + ms;
   for (;;) {
@@ -290,7 +304,7 @@ async function main() {
   // The door starts for the caller; the page opens the node as soon as its console answers.
   await until('node 1\'s console never showed as live', () => page.evaluate(
     () => document.querySelector('li[data-node="1"]').textContent.includes('console live')), 30000);
-  await page.click('li[data-node="1"]');
+  await clickCurrent(page, 'li[data-node="1"]');
   const screenHas = (text) => page.evaluate((t) => {
     const term = window.doorkitWeb.term, b = term.buffer.active;
     for (let y = 0; y < term.rows; y++) if (b.getLine(y).translateToString().includes(t)) return true;
