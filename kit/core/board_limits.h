@@ -2,10 +2,13 @@
 // the sysop's tools accept as a node and as a COM port.
 #pragma once
 
+#include "platform/pc/serial_hardware.h"
+
 namespace kit {
 
 inline constexpr int kLowestNode = 1;
 inline constexpr int kHighestNode = 225;
-inline constexpr int kHighestComPort = 8;  // COM1 to COM8
+// COM1 to COM8: a port for each serial card the machine has.
+inline constexpr int kHighestComPort = pc::SerialHardware::kComPorts;
 
 }  // namespace kit
