@@ -14,6 +14,7 @@
 // parameters are a view of it) and the sink may change it; it is cleared after.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,12 @@ namespace ansi_detail {
 constexpr bool IsParameter(std::uint8_t ch) {
   return (ch >= '0' && ch <= '9') || ch == ';';
 }
+
+inline constexpr std::array<bool, 256> kParameter = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = IsParameter(static_cast<std::uint8_t>(c));
+  return t;
+}();
 
 // What draws as it stands: neither ESC nor a control character from BEL to CR.
 inline constexpr std::array<bool, 256> kPlain = [] {
@@ -64,9 +71,11 @@ void DropWith(text::Str& pending, std::uint8_t ch, Sink& sink) {
 template <class Sink>
 std::size_t WholeSequence(std::string_view s, Sink& sink) {
   if (s.size() < 3 || s[0] != static_cast<char>(text::kEsc) || s[1] != '[') return 0;
+  // Past the longest sequence nothing more is looked at: it is none.
+  const std::size_t limit = std::min(s.size(), kMaxAnsiSequence + 1);
   std::size_t n = 2;
-  while (n < s.size() && IsParameter(static_cast<std::uint8_t>(s[n]))) ++n;
-  if (n == s.size() || n > kMaxAnsiSequence) return 0;
+  while (n < limit && kParameter[static_cast<std::uint8_t>(s[n])]) ++n;
+  if (n == limit) return 0;
   auto final_char = static_cast<std::uint8_t>(s[n]);
   if (!kCommand[final_char]) return 0;
   sink.Sequence(final_char, s.substr(2, n - 2));
@@ -121,20 +130,23 @@ void AnsiParseChar(text::Str& pending, std::uint8_t ch, Sink& sink) {
 // sequence is one Text call and a whole sequence is given without being collected.
 template <class Sink>
 void AnsiParse(text::Str& pending, std::string_view s, Sink& sink) {
-  while (!s.empty()) {
-    std::size_t n = 0;
+  const char* at = s.data();
+  const char* const end = at + s.size();
+  while (at != end) {
     if (pending.empty()) {
-      while (n < s.size() && ansi_detail::kPlain[static_cast<std::uint8_t>(s[n])]) ++n;
-      if (n != 0)
-        sink.Text(s.substr(0, n));
-      else
-        n = ansi_detail::WholeSequence(s, sink);
+      const char* run = at;
+      while (at != end && ansi_detail::kPlain[static_cast<std::uint8_t>(*at)]) ++at;
+      if (at != run) {
+        sink.Text(std::string_view(run, static_cast<std::size_t>(at - run)));
+        if (at == end) return;
+      }
+      // What follows a run is ESC or a control character.
+      if (std::size_t n = ansi_detail::WholeSequence(std::string_view(at, end), sink)) {
+        at += n;
+        continue;
+      }
     }
-    if (n == 0) {
-      AnsiParseChar(pending, static_cast<std::uint8_t>(s[0]), sink);
-      n = 1;
-    }
-    s.remove_prefix(n);
+    AnsiParseChar(pending, static_cast<std::uint8_t>(*at++), sink);
   }
 }
 

@@ -105,13 +105,22 @@ void EraseLine(DoorRun& run, std::uint8_t) {
   c.ClrEol();
 }
 
-void ResetAttributes(AnsiState& a) {
+// The attributes a rendition sets, in the emulator's state or in a copy of them.
+struct Attributes {
+  std::uint16_t foreground;
+  std::uint16_t background;
+  bool changed, bold, blink, reverse;
+};
+
+template <class A>
+void ResetAttributes(A& a) {
   a.foreground = 7;
   a.background = 0;
   a.bold = a.blink = a.reverse = false;
 }
 
-void ApplyRendition(AnsiState& a, std::int16_t n) {
+template <class A>
+void ApplyRendition(A& a, int n) {
   switch (n) {
     case 0:
       ResetAttributes(a);
@@ -138,25 +147,38 @@ void ApplyRendition(AnsiState& a, std::int16_t n) {
 // Renditions whose fields all have at most two digits, applied field by field as
 // SelectRendition reads them: an empty field is 0, and the empty fields after the last
 // digit do not count. False, and nothing applied, at a field of three digits or more.
+// One pass over the fields into a copy of the attributes, kept when every field was short.
 bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
   if (params.empty()) {
     ResetAttributes(a);
     return true;
   }
-  std::array<std::int16_t, text::Str::kCapacity + 1> values;
-  std::size_t fields = 0, counted = 0;
-  for (std::size_t at = 0;; ++at) {  // `at` steps over each ';'
-    std::int16_t value = 0;
-    std::size_t digits = 0;
-    for (; at < params.size() && params[at] != ';'; ++at) {
-      if (++digits == 3) return false;
-      value = static_cast<std::int16_t>(value * 10 + (params[at] - '0'));
+  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  const char* at = params.data();
+  const char* const end = at + params.size();
+  bool empty_field = false;  // counts only once a digit follows it
+  for (;;) {
+    if (at == end || *at == ';') {
+      empty_field = true;
+    } else {
+      int value = *at++ - '0';
+      if (at != end && *at != ';') {
+        value = value * 10 + (*at++ - '0');
+        if (at != end && *at != ';') return false;
+      }
+      if (empty_field) ApplyRendition(t, 0);  // two or more in a row: the same as one
+      empty_field = false;
+      ApplyRendition(t, value);
     }
-    values[fields++] = value;
-    if (digits != 0) counted = fields;
-    if (at == params.size()) break;
+    if (at == end) break;
+    ++at;  // the ';'
   }
-  for (std::size_t i = 0; i < counted; ++i) ApplyRendition(a, values[i]);
+  a.foreground = t.foreground;
+  a.background = t.background;
+  a.changed = t.changed;
+  a.bold = t.bold;
+  a.blink = t.blink;
+  a.reverse = t.reverse;
   return true;
 }
 
@@ -284,8 +306,7 @@ void OutRun(DoorRun& run, std::string_view s) {
   AnsiState& a = run.ansi;
   if (a.changed) ApplyAttributes(a);
   pc::Console& c = Con(run);
-  c.TextColor(a.foreground);
-  c.TextBackground(a.background);
+  c.TextColours(a.foreground, a.background);
   c.WriteDrawn(s);
 }
 
@@ -333,8 +354,7 @@ void AnsiOutChar(DoorRun& run, std::uint8_t ch) {
   AnsiState& a = run.ansi;
   if (a.changed) ApplyAttributes(a);
   pc::Console& c = Con(run);
-  c.TextColor(a.foreground);
-  c.TextBackground(a.background);
+  c.TextColours(a.foreground, a.background);
   switch (ch) {
     case 7:  // the local screen makes no sound
       return;

@@ -43,6 +43,12 @@ class Console {
     attr_ = static_cast<std::uint8_t>((attr_ & (kAttrBlink | kAttrForeground)) |
                                       ((colour << 4) & kAttrBackground));
   }
+  // Both at once, as TextColor and then TextBackground set them.
+  void TextColours(int foreground, int background) {
+    attr_ = static_cast<std::uint8_t>((foreground & kAttrForeground) |
+                                      (foreground >= 16 ? kAttrBlink : 0) |
+                                      ((background << 4) & kAttrBackground));
+  }
   std::uint8_t text_attr() const { return attr_; }
   void SetTextAttr(std::uint8_t attr) { attr_ = attr; }
 
