@@ -105,7 +105,7 @@ void EraseLine(DoorRun& run, std::uint8_t) {
   c.ClrEol();
 }
 
-// The attributes a rendition sets, in the emulator's state or in a copy of them.
+// The attributes a rendition sets: the emulator's own, or a copy of them.
 struct Attributes {
   std::uint16_t foreground;
   std::uint16_t background;
@@ -144,16 +144,11 @@ void ApplyRendition(A& a, int n) {
   a.changed = true;
 }
 
-// Renditions whose fields all have at most two digits, applied field by field as
-// SelectRendition reads them: an empty field is 0, and the empty fields after the last
-// digit do not count. False, and nothing applied, at a field of three digits or more.
-// One pass over the fields into a copy of the attributes, kept when every field was short.
-bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
-  if (params.empty()) {
-    ResetAttributes(a);
-    return true;
-  }
-  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+// The fields of a rendition applied one by one: an empty field is 0, and the empty
+// fields after the last digit do not count. False at a field of three digits or more,
+// where the fields before it have been applied.
+template <class A>
+bool ApplyFields(A& a, std::string_view params) {
   const char* at = params.data();
   const char* const end = at + params.size();
   bool empty_field = false;  // counts only once a digit follows it
@@ -166,13 +161,26 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
         value = value * 10 + (*at++ - '0');
         if (at != end && *at != ';') return false;
       }
-      if (empty_field) ApplyRendition(t, 0);  // two or more in a row: the same as one
+      if (empty_field) ApplyRendition(a, 0);  // two or more in a row: the same as one
       empty_field = false;
-      ApplyRendition(t, value);
+      ApplyRendition(a, value);
     }
-    if (at == end) break;
+    if (at == end) return true;
     ++at;  // the ';'
   }
+}
+
+// Renditions whose fields all have at most two digits, applied field by field as
+// SelectRendition reads them. False, and nothing applied, at a field of three digits or
+// more: a rendition that could have one is worked out on a copy of the attributes.
+bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
+  if (params.empty()) {
+    ResetAttributes(a);
+    return true;
+  }
+  if (params.size() < 3) return ApplyFields(a, params);
+  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  if (!ApplyFields(t, params)) return false;
   a.foreground = t.foreground;
   a.background = t.background;
   a.changed = t.changed;

@@ -50,25 +50,8 @@ void Console::ClrEol() {
   video_.Fill(col, video_.cursor_row(), x2_ - col + 1, ' ', attr_);
 }
 
-// The window's rows move up in video memory; across the full width they are one block.
 void Console::ScrollUp() {
-  std::span<std::uint8_t> mem = video_.mutable_memory();
-  constexpr std::size_t kRowBytes = TextVideo::kColumns * 2;
-  std::size_t first = static_cast<std::size_t>(y1_ - 1) * kRowBytes + (x1_ - 1) * 2;
-  std::size_t width = static_cast<std::size_t>(x2_ - x1_ + 1) * 2;
-  std::size_t rows = static_cast<std::size_t>(y2_ - y1_);
-  if (width == kRowBytes) {
-    std::memmove(&mem[first], &mem[first + kRowBytes], rows * kRowBytes);
-  } else {
-    for (std::size_t r = 0; r < rows; ++r)
-      std::memmove(&mem[first + r * kRowBytes], &mem[first + (r + 1) * kRowBytes], width);
-  }
-  // One blank cell, then the filled part copied onto the rest, doubling each time.
-  std::uint8_t* cell = &mem[first + rows * kRowBytes];
-  cell[0] = ' ';
-  cell[1] = attr_;
-  for (std::size_t done = 2; done < width; done *= 2)
-    std::memcpy(cell + done, cell, std::min(done, width - done));
+  video_.ScrollUp(x1_, y1_, x2_, y2_, attr_);
 }
 
 void Console::LineFeed() {

@@ -66,8 +66,7 @@ class Console {
     int col = video_.cursor_col();
     if (text.empty() || col >= x2_ || text.size() > static_cast<std::size_t>(x2_ - col))
       return WriteDrawnRows(text);
-    video_.PutRun(col, video_.cursor_row(), text, attr_);  // ends short of the window's edge
-    video_.SetCursor(col + static_cast<int>(text.size()), video_.cursor_row());
+    video_.PutRunAtCursor(text, attr_);  // ends short of the window's edge
   }
   void WriteLine(std::string_view text);  // the text, then CR LF
 

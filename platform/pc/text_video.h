@@ -48,21 +48,42 @@ class TextVideo {
     if (col < 1 || col > kColumns || row < 1 || row > kMaxRows) return;
     std::size_t n =
         std::min<std::size_t>(chars.size(), static_cast<std::size_t>(kColumns - col + 1));
-    std::uint8_t* cell = &mem_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1)) * 2];
+    std::uint8_t* cell = &mem_[CellOffset(col, row)];
     for (std::size_t i = 0; i < n; ++i, cell += 2) {
       cell[0] = static_cast<std::uint8_t>(chars[i]);
       cell[1] = attr;
     }
     ++generation_;
   }
+  // The characters from the cursor on in its row, all in `attr`, and the cursor after
+  // them: the caller has made sure that they end before the row's last column.
+  void PutRunAtCursor(std::string_view chars, std::uint8_t attr) {
+    std::uint8_t* cell = &mem_[CellOffset(cursor_col_, cursor_row_)];
+    for (char ch : chars) {
+      *cell++ = static_cast<std::uint8_t>(ch);
+      *cell++ = attr;
+    }
+    cursor_col_ += static_cast<int>(chars.size());
+    ++generation_;
+  }
   // `count` cells of one row from `col` set to `ch` in `attr`, as far as the screen's edge.
   void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
+  // The rows from `top` to `bottom` of the columns `left` to `right` move up one row; the
+  // bottom row is blank in `attr`. Positions from 1, inside the screen.
+  void ScrollUp(int left, int top, int right, int bottom, std::uint8_t attr);
 
-  // Video memory as the door addresses it: byte offsets from the segment start.
-  std::uint8_t Peek(std::size_t offset) const { return offset < kBytes ? mem_[offset] : 0; }
+  // Video memory as the door addresses it: byte offsets from the segment start. A span
+  // holds the cells in screen order until the next change.
+  std::uint8_t Peek(std::size_t offset) const {
+    return offset < kBytes ? mem_[StoredOffset(offset)] : 0;
+  }
   void Poke(std::size_t offset, std::uint8_t value);
-  std::span<const std::uint8_t> memory() const { return mem_; }
+  std::span<const std::uint8_t> memory() const {
+    Unroll();
+    return mem_;
+  }
   std::span<std::uint8_t> mutable_memory() {
+    Unroll();
     ++generation_;
     return mem_;
   }
@@ -91,7 +112,31 @@ class TextVideo {
   std::uint64_t generation() const { return generation_; }
 
  private:
-  std::array<std::uint8_t, kBytes> mem_{};
+  static constexpr std::size_t kRowBytes = kColumns * 2;
+
+  // Where a cell is stored: a scrolled block of whole rows is kept as a ring, its first
+  // row `ring_origin_` rows down in the block, so that a scroll moves no cells.
+  std::size_t StoredRow(int row) const {
+    unsigned in_ring = static_cast<unsigned>(row - ring_top_);
+    if (in_ring >= static_cast<unsigned>(ring_rows_)) return static_cast<std::size_t>(row - 1);
+    unsigned stored = in_ring + static_cast<unsigned>(ring_origin_);
+    if (stored >= static_cast<unsigned>(ring_rows_)) stored -= static_cast<unsigned>(ring_rows_);
+    return static_cast<std::size_t>(ring_top_ - 1) + stored;
+  }
+  std::size_t CellOffset(int col, int row) const {
+    return StoredRow(row) * kRowBytes + static_cast<std::size_t>(col - 1) * 2;
+  }
+  std::size_t StoredOffset(std::size_t offset) const {
+    return StoredRow(static_cast<int>(offset / kRowBytes) + 1) * kRowBytes + offset % kRowBytes;
+  }
+  // The ring's rows put back in screen order (the memory is then as a reader sees it).
+  void Unroll() const;
+
+  // Mutable: a reader of the whole memory has the ring unrolled first.
+  mutable std::array<std::uint8_t, kBytes> mem_{};
+  mutable int ring_top_ = 1;
+  mutable int ring_rows_ = 0;
+  mutable int ring_origin_ = 0;
   int rows_ = 25;
   bool monochrome_ = false;
   int cursor_col_ = 1;
