@@ -36,31 +36,40 @@ std::int16_t CountOrOne(DoorRun& run, std::uint8_t final_char) {
   return n == -1 ? 1 : n;
 }
 
-// Each command takes its parameters first: a parameter that is drawn literally moves the
-// cursor before the command reads it.
-void CursorUp(DoorRun& run, std::uint8_t final_char) {
-  int n = CountOrOne(run, final_char);
-  pc::Console& c = Con(run);
+// The moves by a count of rows or columns, stopping at the window's edges.
+void MoveUp(pc::Console& c, int n) {
   int y = c.WhereY();
   c.GotoXY(c.WhereX(), y - n >= 1 ? y - n : 1);
 }
-
-void CursorDown(DoorRun& run, std::uint8_t final_char) {
-  int n = CountOrOne(run, final_char);
-  pc::Console& c = Con(run);
+void MoveDown(pc::Console& c, int n) {
   c.GotoXY(c.WhereX(), std::min(c.WhereY() + n, WindowRows(c)));
 }
-
-void CursorForward(DoorRun& run, std::uint8_t final_char) {
-  int n = CountOrOne(run, final_char);
-  pc::Console& c = Con(run);
+void MoveForward(pc::Console& c, int n) {
   c.GotoXY(std::min(c.WhereX() + n, kColumns), c.WhereY());
 }
-
-void CursorBack(DoorRun& run, std::uint8_t final_char) {
-  int n = CountOrOne(run, final_char);
-  pc::Console& c = Con(run);
+void MoveBack(pc::Console& c, int n) {
   c.GotoXY(std::max(c.WhereX() - n, 1), c.WhereY());
+}
+
+using Move = void (*)(pc::Console&, int);
+
+// Each command takes its parameters first: a parameter that is drawn literally moves the
+// cursor before the command reads it.
+template <Move move>
+void CursorMove(DoorRun& run, std::uint8_t final_char) {
+  int n = CountOrOne(run, final_char);
+  move(Con(run), n);
+}
+
+// The count of a move whose first field AnsiNextParam reads without drawing anything: no
+// parameters, or one or two digits first; -1 for any other.
+int ShortCount(std::string_view params) {
+  if (params.empty()) return 1;
+  if (!IsDigit(params[0])) return -1;
+  int n = params[0] - '0';
+  if (params.size() == 1 || params[1] == ';') return n;
+  n = n * 10 + (params[1] - '0');
+  return params.size() == 2 || params[2] == ';' ? n : -1;
 }
 
 // Rows beyond the caller's screen length are not addressable; rows below the window
@@ -178,6 +187,14 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
     ResetAttributes(a);
     return true;
   }
+  if (params.size() == 1) {
+    if (params[0] != ';') ApplyRendition(a, params[0] - '0');
+    return true;
+  }
+  if (params.size() == 2 && IsDigit(params[0]) && IsDigit(params[1])) {
+    ApplyRendition(a, (params[0] - '0') * 10 + (params[1] - '0'));
+    return true;
+  }
   if (params.size() < 3) return ApplyFields(a, params);
   Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
   if (!ApplyFields(t, params)) return false;
@@ -237,10 +254,10 @@ using Command = void (*)(DoorRun&, std::uint8_t final_char);
 
 constexpr std::array<Command, 128> MakeCommands() {
   std::array<Command, 128> t{};
-  t['A'] = CursorUp;
-  t['B'] = CursorDown;
-  t['C'] = CursorForward;
-  t['D'] = CursorBack;
+  t['A'] = CursorMove<MoveUp>;
+  t['B'] = CursorMove<MoveDown>;
+  t['C'] = CursorMove<MoveForward>;
+  t['D'] = CursorMove<MoveBack>;
   t['H'] = CursorPosition;
   t['f'] = CursorPosition;
   t['J'] = EraseDisplay;
@@ -331,6 +348,16 @@ void RunCommand(DoorRun& run, std::uint8_t final_char, std::string_view params) 
   seq.clear();
 }
 
+constexpr std::array<Move, 4> kMoves = {MoveUp, MoveDown, MoveForward, MoveBack};
+
+// Cursor moves with a short count, frequent in art, also go without the copy.
+void OtherSequence(DoorRun& run, std::uint8_t final_char, std::string_view params) {
+  if (final_char >= 'A' && final_char <= 'D') {
+    if (int n = ShortCount(params); n != -1) return kMoves[final_char - 'A'](Con(run), n);
+  }
+  RunCommand(run, final_char, params);
+}
+
 // The parser's events drawn on the screen.
 struct ScreenSink {
   DoorRun& run;
@@ -342,7 +369,7 @@ struct ScreenSink {
   // A rendition is read where it stands, the most frequent sequence on the short way.
   void Sequence(std::uint8_t final_char, std::string_view params) {
     if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
-    RunCommand(run, final_char, params);
+    OtherSequence(run, final_char, params);
   }
 };
 

@@ -26,7 +26,9 @@ void TextVideo::Reset(int rows, bool monochrome) {
     mem_[i] = ' ';
     mem_[i + 1] = 0x07;
   }
-  ring_rows_ = ring_origin_ = 0;
+  ring_origin_ = 0;
+  PlaceRingRows();
+  ring_rows_ = 0;
   cursor_col_ = cursor_row_ = 1;
   cursor_start_ = 6;
   cursor_end_ = 7;
@@ -83,6 +85,7 @@ void TextVideo::ScrollUp(int left, int top, int right, int bottom, std::uint8_t 
       ring_rows_ = bottom - top + 1;
     }
     if (++ring_origin_ == ring_rows_) ring_origin_ = 0;
+    PlaceRingRows();
   } else {
     Unroll();
     for (int row = top; row < bottom; ++row)
@@ -104,6 +107,17 @@ void TextVideo::Unroll() const {
   std::memmove(block, block + head, tail);
   std::memcpy(block + tail, moved.data(), head);
   ring_origin_ = 0;
+  PlaceRingRows();
+}
+
+// The block's rows from its first stored one down, then from the block's top.
+void TextVideo::PlaceRingRows() const {
+  std::uint16_t* offset = &row_offset_[static_cast<std::size_t>(ring_top_)];
+  const auto top = static_cast<std::uint16_t>((ring_top_ - 1) * kRowBytes);
+  auto at = static_cast<std::uint16_t>(top + ring_origin_ * kRowBytes);
+  for (int i = ring_origin_; i < ring_rows_; ++i, at += kRowBytes) *offset++ = at;
+  at = top;
+  for (int i = 0; i < ring_origin_; ++i, at += kRowBytes) *offset++ = at;
 }
 
 void TextVideo::Poke(std::size_t offset, std::uint8_t value) {

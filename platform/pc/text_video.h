@@ -115,20 +115,15 @@ class TextVideo {
   static constexpr std::size_t kRowBytes = kColumns * 2;
 
   // Where a cell is stored: a scrolled block of whole rows is kept as a ring, its first
-  // row `ring_origin_` rows down in the block, so that a scroll moves no cells.
-  std::size_t StoredRow(int row) const {
-    unsigned in_ring = static_cast<unsigned>(row - ring_top_);
-    if (in_ring >= static_cast<unsigned>(ring_rows_)) return static_cast<std::size_t>(row - 1);
-    unsigned stored = in_ring + static_cast<unsigned>(ring_origin_);
-    if (stored >= static_cast<unsigned>(ring_rows_)) stored -= static_cast<unsigned>(ring_rows_);
-    return static_cast<std::size_t>(ring_top_ - 1) + stored;
-  }
+  // row `ring_origin_` rows down in the block, so that a scroll moves no cells. Each
+  // row's place is kept in `row_offset_`.
   std::size_t CellOffset(int col, int row) const {
-    return StoredRow(row) * kRowBytes + static_cast<std::size_t>(col - 1) * 2;
+    return row_offset_[static_cast<std::size_t>(row)] + static_cast<std::size_t>(col - 1) * 2;
   }
   std::size_t StoredOffset(std::size_t offset) const {
-    return StoredRow(static_cast<int>(offset / kRowBytes) + 1) * kRowBytes + offset % kRowBytes;
+    return row_offset_[offset / kRowBytes + 1] + offset % kRowBytes;
   }
+  void PlaceRingRows() const;
   // The ring's rows put back in screen order (the memory is then as a reader sees it).
   void Unroll() const;
 
@@ -137,6 +132,12 @@ class TextVideo {
   mutable int ring_top_ = 1;
   mutable int ring_rows_ = 0;
   mutable int ring_origin_ = 0;
+  mutable std::array<std::uint16_t, kMaxRows + 1> row_offset_ = [] {
+    std::array<std::uint16_t, kMaxRows + 1> t{};
+    for (int row = 1; row <= kMaxRows; ++row)
+      t[static_cast<std::size_t>(row)] = static_cast<std::uint16_t>((row - 1) * kRowBytes);
+    return t;
+  }();
   int rows_ = 25;
   bool monochrome_ = false;
   int cursor_col_ = 1;
