@@ -359,7 +359,11 @@ void Session::Finish() {
   machine.speaker.AttachSink(nullptr);
   sound_.Close();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
-  machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
+  // The caller's last bytes first and the board files in place; then the line is let go, so
+  // the caller does not wait for the disk.
+  machine.serial.FlushLines();
+  board_files_.WriteQueued();
+  machine.serial.LetGoLines();
   board_files_.SyncAll();
   if (exits::IsActive(this)) {
     exits::SetActive(nullptr);
