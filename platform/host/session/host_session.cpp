@@ -359,10 +359,8 @@ void Session::Finish() {
   machine.speaker.AttachSink(nullptr);
   sound_.Close();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
-  // The caller's last bytes first and the board files in place; then the line is let go, so
-  // the caller does not wait for the disk.
-  machine.serial.FlushLines();
-  board_files_.WriteQueued();
+  // The caller's last bytes first, and the line let go: the caller does not wait for the
+  // disk, which takes the board files (written into place, then synced) after.
   machine.serial.LetGoLines();
   board_files_.SyncAll();
   if (exits::IsActive(this)) {
