@@ -12,6 +12,11 @@
 // The open sequence is kept in `pending` between feeds, so a sequence may be split
 // anywhere. A sequence collected there is still in it during the Sequence call (its
 // parameters are a view of it) and the sink may change it; it is cleared after.
+// A sink may also read the sequences it knows best on its own, in one pass: with a call
+//   Whole(bytes)            the bytes from an ESC outside a sequence to the end of the
+//                           feed; the length of the whole sequence it has taken at their
+//                           front, exactly as the calls above would have given it, or 0
+//                           to leave them to the parser.
 #pragma once
 
 #include <algorithm>
@@ -141,7 +146,16 @@ void AnsiParse(text::Str& pending, std::string_view s, Sink& sink) {
         if (at == end) return;
       }
       // What follows a run is ESC or a control character.
-      if (std::size_t n = ansi_detail::WholeSequence(std::string_view(at, end), sink)) {
+      std::string_view rest(at, end);
+      if constexpr (requires { sink.Whole(rest); }) {
+        if (*at == static_cast<char>(text::kEsc)) {
+          if (std::size_t n = sink.Whole(rest)) {
+            at += n;
+            continue;
+          }
+        }
+      }
+      if (std::size_t n = ansi_detail::WholeSequence(rest, sink)) {
         at += n;
         continue;
       }

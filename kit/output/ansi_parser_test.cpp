@@ -71,5 +71,33 @@ TEST(AnsiParser, CharByCharGivesTheSameSequences) {
   EXPECT_TRUE(pending.empty());
 }
 
+// A sink that reads "ESC [ 1 m" on its own: the parser leaves it that, split or not
+// whole, and everything else, as ever.
+struct TakesBold : Recorder {
+  std::size_t Whole(std::string_view s) {
+    if (s.substr(0, 4) != "\x1b[1m") return 0;
+    log += "W|";
+    return 4;
+  }
+};
+
+TEST(AnsiParser, ASinkTakesTheWholeSequencesItReadsItself) {
+  const std::string e = "\x1b";
+  const std::vector<Case> cases = {
+      {"taken", {"a" + e + "[1mb"}, "Ta|W|Tb|"},
+      {"left to the parser", {e + "[2m" + e + "[1;1m"}, "Sm2|Sm1;1|"},
+      {"after a control", {"\r" + e + "[1m"}, "C13|W|"},
+      {"split is not whole", {e + "[1", "m"}, "Sm1|"},
+      {"inside an open sequence", {e, e + "[1m"}, "L" + e + e + "|T[1m|"},
+  };
+  for (const Case& c : cases) {
+    text::Str pending;
+    TakesBold r;
+    for (const std::string& feed : c.feeds) AnsiParse(pending, feed, r);
+    EXPECT_EQ(r.log, c.events) << c.name;
+    EXPECT_EQ(pending.size(), c.left_open) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kit

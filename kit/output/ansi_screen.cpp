@@ -187,14 +187,6 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
     ResetAttributes(a);
     return true;
   }
-  if (params.size() == 1) {
-    if (params[0] != ';') ApplyRendition(a, params[0] - '0');
-    return true;
-  }
-  if (params.size() == 2 && IsDigit(params[0]) && IsDigit(params[1])) {
-    ApplyRendition(a, (params[0] - '0') * 10 + (params[1] - '0'));
-    return true;
-  }
   if (params.size() < 3) return ApplyFields(a, params);
   Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
   if (!ApplyFields(t, params)) return false;
@@ -205,6 +197,48 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
   a.blink = t.blink;
   a.reverse = t.reverse;
   return true;
+}
+
+// A rendition of short fields at the front of `s` (from its ESC), read and applied in
+// one pass as ApplyShortRenditions applies its parameters: its length, or 0, and nothing
+// applied, when the bytes there are anything else (the parser then takes them).
+std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
+  if (s.size() < 3 || s[1] != '[') return 0;
+  const std::size_t limit = std::min(s.size(), kMaxAnsiSequence + 1);
+  if (s[2] == 'm') {
+    ResetAttributes(a);
+    return 3;
+  }
+  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  bool empty_field = false;  // counts only once a digit follows it
+  int value = 0, digits = 0;
+  for (std::size_t n = 2; n < limit; ++n) {
+    auto ch = static_cast<unsigned char>(s[n]);
+    if (auto digit = static_cast<unsigned>(ch - '0'); digit <= 9) {
+      if (++digits == 3) return 0;
+      value = value * 10 + static_cast<int>(digit);
+      continue;
+    }
+    if (ch != ';' && ch != 'm') return 0;
+    if (digits == 0) {
+      empty_field = true;
+    } else {
+      if (empty_field) ResetAttributes(t);  // rendition 0, once for any number in a row
+      empty_field = false;
+      ApplyRendition(t, value);
+      value = digits = 0;
+    }
+    if (ch == 'm') {
+      a.foreground = t.foreground;
+      a.background = t.background;
+      a.changed = t.changed;
+      a.bold = t.bold;
+      a.blink = t.blink;
+      a.reverse = t.reverse;
+      return n + 1;
+    }
+  }
+  return 0;
 }
 
 // The parameters are read where they stand, as AnsiNextParam takes them off one by one;
@@ -367,6 +401,7 @@ struct ScreenSink {
     for (unsigned char ch : s) AnsiOutChar(run, ch);
   }
   // A rendition is read where it stands, the most frequent sequence on the short way.
+  std::size_t Whole(std::string_view s) { return ShortRenditionAt(run.ansi, s); }
   void Sequence(std::uint8_t final_char, std::string_view params) {
     if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;
     OtherSequence(run, final_char, params);
