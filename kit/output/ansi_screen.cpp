@@ -211,34 +211,34 @@ std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
   }
   Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
   bool empty_field = false;  // counts only once a digit follows it
-  int value = 0, digits = 0;
-  for (std::size_t n = 2; n < limit; ++n) {
-    auto ch = static_cast<unsigned char>(s[n]);
-    if (auto digit = static_cast<unsigned>(ch - '0'); digit <= 9) {
-      if (++digits == 3) return 0;
-      value = value * 10 + static_cast<int>(digit);
-      continue;
+  auto digit_at = [&](std::size_t n) { return n < limit && IsDigit(s[n]); };
+  for (std::size_t n = 2;;) {
+    int value = -1;  // none: an empty field
+    if (digit_at(n)) {
+      value = s[n++] - '0';
+      if (digit_at(n)) {
+        value = value * 10 + (s[n++] - '0');
+        if (digit_at(n)) return 0;
+      }
     }
-    if (ch != ';' && ch != 'm') return 0;
-    if (digits == 0) {
+    if (n == limit || (s[n] != ';' && s[n] != 'm')) return 0;
+    if (value == -1) {
       empty_field = true;
     } else {
       if (empty_field) ResetAttributes(t);  // rendition 0, once for any number in a row
       empty_field = false;
       ApplyRendition(t, value);
-      value = digits = 0;
     }
-    if (ch == 'm') {
+    if (s[n++] == 'm') {
       a.foreground = t.foreground;
       a.background = t.background;
       a.changed = t.changed;
       a.bold = t.bold;
       a.blink = t.blink;
       a.reverse = t.reverse;
-      return n + 1;
+      return n;
     }
   }
-  return 0;
 }
 
 // The parameters are read where they stand, as AnsiNextParam takes them off one by one;

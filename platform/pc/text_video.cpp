@@ -7,10 +7,14 @@ namespace pc {
 
 namespace {
 
-// `count` cells from `cell` on, four at a time where they fit.
+// `count` cells from `cell` on, eight at a time where they fit.
 void FillCells(std::uint8_t* cell, int count, std::uint8_t ch, std::uint8_t attr) {
-  const std::uint8_t four[8] = {ch, attr, ch, attr, ch, attr, ch, attr};
-  for (; count >= 4; count -= 4, cell += 8) std::memcpy(cell, four, 8);
+  const std::uint8_t pair[2] = {ch, attr};
+  std::uint16_t one;
+  std::memcpy(&one, pair, 2);
+  const std::uint64_t four = one * 0x0001000100010001ull;  // the cell in each 16-bit lane
+  const std::uint64_t eight[2] = {four, four};
+  for (; count >= 8; count -= 8, cell += 16) std::memcpy(cell, eight, 16);
   for (; count > 0; --count, cell += 2) {
     cell[0] = ch;
     cell[1] = attr;
@@ -27,7 +31,7 @@ void TextVideo::Reset(int rows, bool monochrome) {
     mem_[i + 1] = 0x07;
   }
   ring_origin_ = 0;
-  PlaceRingRows();
+  PlaceRingRowsInOrder();
   ring_rows_ = 0;
   cursor_col_ = cursor_row_ = 1;
   cursor_start_ = 6;
@@ -85,7 +89,11 @@ void TextVideo::ScrollUp(int left, int top, int right, int bottom, std::uint8_t 
       ring_rows_ = bottom - top + 1;
     }
     if (++ring_origin_ == ring_rows_) ring_origin_ = 0;
-    PlaceRingRows();
+    // Each row is now stored where the row below it was, the bottom one where the top was.
+    std::uint16_t* offset = &row_offset_[static_cast<std::size_t>(top)];
+    const std::uint16_t top_offset = offset[0];
+    std::memmove(offset, offset + 1, static_cast<std::size_t>(ring_rows_ - 1) * sizeof *offset);
+    offset[ring_rows_ - 1] = top_offset;
   } else {
     Unroll();
     for (int row = top; row < bottom; ++row)
@@ -107,17 +115,13 @@ void TextVideo::Unroll() const {
   std::memmove(block, block + head, tail);
   std::memcpy(block + tail, moved.data(), head);
   ring_origin_ = 0;
-  PlaceRingRows();
+  PlaceRingRowsInOrder();
 }
 
-// The block's rows from its first stored one down, then from the block's top.
-void TextVideo::PlaceRingRows() const {
-  std::uint16_t* offset = &row_offset_[static_cast<std::size_t>(ring_top_)];
-  const auto top = static_cast<std::uint16_t>((ring_top_ - 1) * kRowBytes);
-  auto at = static_cast<std::uint16_t>(top + ring_origin_ * kRowBytes);
-  for (int i = ring_origin_; i < ring_rows_; ++i, at += kRowBytes) *offset++ = at;
-  at = top;
-  for (int i = 0; i < ring_origin_; ++i, at += kRowBytes) *offset++ = at;
+// The ring's rows stored in screen order again.
+void TextVideo::PlaceRingRowsInOrder() const {
+  for (int row = ring_top_; row < ring_top_ + ring_rows_; ++row)
+    row_offset_[static_cast<std::size_t>(row)] = static_cast<std::uint16_t>((row - 1) * kRowBytes);
 }
 
 void TextVideo::Poke(std::size_t offset, std::uint8_t value) {

@@ -123,7 +123,7 @@ class TextVideo {
   std::size_t StoredOffset(std::size_t offset) const {
     return row_offset_[offset / kRowBytes + 1] + offset % kRowBytes;
   }
-  void PlaceRingRows() const;
+  void PlaceRingRowsInOrder() const;
   // The ring's rows put back in screen order (the memory is then as a reader sees it).
   void Unroll() const;
 
