@@ -128,26 +128,51 @@ void ResetAttributes(A& a) {
   a.bold = a.blink = a.reverse = false;
 }
 
+// What each rendition from 0 to 99 does: 38 and 39 name no colour but still mark the
+// attributes as changed; numbers not named here do nothing.
+enum class Effect : std::uint8_t { kNone, kReset, kBold, kBlink, kReverse, kMark, kFore, kBack };
+struct Rendition {
+  Effect effect = Effect::kNone;
+  std::uint8_t colour = 0;
+};
+constexpr std::array<Rendition, 100> kRenditions = [] {
+  std::array<Rendition, 100> t{};
+  t[0].effect = Effect::kReset;
+  t[1].effect = Effect::kBold;
+  t[5].effect = Effect::kBlink;
+  t[7].effect = Effect::kReverse;
+  for (int n = 30; n <= 37; ++n) t[n] = {Effect::kFore, kAnsiToPc[n - 30]};
+  t[38].effect = t[39].effect = Effect::kMark;
+  for (int n = 40; n <= 47; ++n) t[n] = {Effect::kBack, kAnsiToPc[n - 40]};
+  return t;
+}();
+
+// A number of one or two digits.
 template <class A>
 void ApplyRendition(A& a, int n) {
-  switch (n) {
-    case 0:
+  const Rendition r = kRenditions[static_cast<std::size_t>(n)];
+  switch (r.effect) {
+    case Effect::kNone:
+      return;
+    case Effect::kReset:
       ResetAttributes(a);
       return;
-    case 1:
+    case Effect::kBold:
       a.bold = true;
       break;
-    case 5:
+    case Effect::kBlink:
       a.blink = true;
       break;
-    case 7:
+    case Effect::kReverse:
       a.reverse = true;
       break;
-    default:
-      if (n < 30 || n > 47) return;
-      // 38 and 39 name no colour but still mark the attributes as changed.
-      if (n <= 37) a.foreground = kAnsiToPc[n - 30];
-      if (n >= 40) a.background = kAnsiToPc[n - 40];
+    case Effect::kMark:
+      break;
+    case Effect::kFore:
+      a.foreground = r.colour;
+      break;
+    case Effect::kBack:
+      a.background = r.colour;
       break;
   }
   a.changed = true;
