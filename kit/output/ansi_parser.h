@@ -12,7 +12,10 @@
 // The open sequence is kept in `pending` between feeds, so a sequence may be split
 // anywhere. A sequence collected there is still in it during the Sequence call (its
 // parameters are a view of it) and the sink may change it; it is cleared after.
-// A sink may also read the sequences it knows best on its own, in one pass: with a call
+// A sink may also read what it knows best on its own, in one pass, with the calls
+//   Plain(bytes)            the bytes from a plain character outside a sequence to the
+//                           end of the feed: the sink takes the run of plain characters
+//                           at their front as Text would and gives its length;
 //   Whole(bytes)            the bytes from an ESC outside a sequence to the end of the
 //                           feed; the length of the whole sequence it has taken at their
 //                           front, exactly as the calls above would have given it, or 0
@@ -139,11 +142,18 @@ void AnsiParse(text::Str& pending, std::string_view s, Sink& sink) {
   const char* const end = at + s.size();
   while (at != end) {
     if (pending.empty()) {
-      const char* run = at;
-      while (at != end && ansi_detail::kPlain[static_cast<std::uint8_t>(*at)]) ++at;
-      if (at != run) {
-        sink.Text(std::string_view(run, static_cast<std::size_t>(at - run)));
-        if (at == end) return;
+      if constexpr (requires { sink.Plain(s); }) {
+        if (ansi_detail::kPlain[static_cast<std::uint8_t>(*at)]) {
+          at += sink.Plain(std::string_view(at, end));
+          if (at == end) return;
+        }
+      } else {
+        const char* run = at;
+        while (at != end && ansi_detail::kPlain[static_cast<std::uint8_t>(*at)]) ++at;
+        if (at != run) {
+          sink.Text(std::string_view(run, static_cast<std::size_t>(at - run)));
+          if (at == end) return;
+        }
       }
       // What follows a run is ESC or a control character.
       std::string_view rest(at, end);

@@ -99,5 +99,31 @@ TEST(AnsiParser, ASinkTakesTheWholeSequencesItReadsItself) {
   }
 }
 
+// A sink that draws plain runs as it finds their end: the parser goes on after them.
+struct TakesPlain : Recorder {
+  std::size_t Plain(std::string_view s) {
+    std::size_t n = 0;
+    while (n < s.size() && ansi_detail::kPlain[static_cast<std::uint8_t>(s[n])]) ++n;
+    log += "P" + std::string(s.substr(0, n)) + "|";
+    return n;
+  }
+};
+
+TEST(AnsiParser, ASinkTakesThePlainRunsItself) {
+  const std::string e = "\x1b";
+  const std::vector<Case> cases = {
+      {"runs between the rest", {"ab\r" + e + "[2mcd"}, "Pab|C13|Sm2|Pcd|"},
+      {"split", {"a", "b" + e, "[1", "mc"}, "Pa|Pb|Sm1|Pc|"},
+      {"after a literal", {e + "x" + "yz"}, "L" + e + "x|Pyz|"},
+  };
+  for (const Case& c : cases) {
+    text::Str pending;
+    TakesPlain r;
+    for (const std::string& feed : c.feeds) AnsiParse(pending, feed, r);
+    EXPECT_EQ(r.log, c.events) << c.name;
+    EXPECT_EQ(pending.size(), c.left_open) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -394,6 +394,15 @@ void OutRun(DoorRun& run, std::string_view s) {
   c.WriteDrawn(s);
 }
 
+// The run of plain characters at the front of `s`, found as it is drawn: its length.
+std::size_t OutPlain(DoorRun& run, std::string_view s) {
+  AnsiState& a = run.ansi;
+  if (a.changed) ApplyAttributes(a);
+  pc::Console& c = Con(run);
+  c.TextColours(a.foreground, a.background);
+  return c.WriteDrawnWhile(s, ansi_detail::kPlain);
+}
+
 // A command other than a short rendition takes its fields off the pending sequence one
 // by one, as AnsiNextParam gives them.
 void RunCommand(DoorRun& run, std::uint8_t final_char, std::string_view params) {
@@ -426,6 +435,7 @@ struct ScreenSink {
     for (unsigned char ch : s) AnsiOutChar(run, ch);
   }
   // A rendition is read where it stands, the most frequent sequence on the short way.
+  std::size_t Plain(std::string_view s) { return OutPlain(run, s); }
   std::size_t Whole(std::string_view s) { return ShortRenditionAt(run.ansi, s); }
   void Sequence(std::uint8_t final_char, std::string_view params) {
     if (final_char == 'm' && ApplyShortRenditions(run.ansi, params)) return;

@@ -3,6 +3,8 @@
 // Positions given to and taken from it are relative to the window, from 1.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,6 +69,24 @@ class Console {
     if (text.empty() || col >= x2_ || text.size() > static_cast<std::size_t>(x2_ - col))
       return WriteDrawnRows(text);
     video_.PutRunAtCursor(text, attr_);  // ends short of the window's edge
+  }
+  // The characters at the front of `text` that `drawn` marks (all of them characters
+  // that Write(ch) draws), written as WriteDrawn writes them, in the same pass that finds
+  // where they end; how many they are.
+  std::size_t WriteDrawnWhile(std::string_view text, const std::array<bool, 256>& drawn) {
+    const int col = video_.cursor_col();
+    if (col < x2_) {
+      const std::size_t room = std::min(text.size(), static_cast<std::size_t>(x2_ - col));
+      std::size_t n = video_.PutRunAtCursorWhile(text.substr(0, room), attr_, drawn);
+      if (n < room || n == text.size() || !drawn[static_cast<std::uint8_t>(text[n])]) return n;
+      video_.SetCursor(col, video_.cursor_row());
+    }
+    // The run reaches the window's last column: it is written again from its start, row
+    // by row.
+    std::size_t n = 0;
+    while (n < text.size() && drawn[static_cast<std::uint8_t>(text[n])]) ++n;
+    WriteDrawnRows(text.substr(0, n));
+    return n;
   }
   void WriteLine(std::string_view text);  // the text, then CR LF
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/testing/screen_text.h"
@@ -118,6 +119,45 @@ TEST(ConsoleText, WrittenWholeAsCharacterByCharacter) {
         << c.name;
     EXPECT_EQ(whole_video.cursor_col(), char_video.cursor_col()) << c.name;
     EXPECT_EQ(whole_video.cursor_row(), char_video.cursor_row()) << c.name;
+  }
+}
+
+// The characters a table marks, taken off the front of a text as they are drawn: the
+// cells and the cursor are those of the same characters written one by one, where the
+// run ends short of the window's last column, exactly at it, and past it.
+TEST(ConsoleText, DrawnWhileMarkedAsCharacterByCharacter) {
+  std::array<bool, 256> letters{};
+  for (int ch = 'a'; ch <= 'z'; ++ch) letters[static_cast<std::size_t>(ch)] = true;
+  struct Case {
+    const char* name;
+    int x1, x2, col;
+    std::string text;
+    std::size_t taken;
+  } cases[] = {
+      {"short of the edge", 1, 80, 10, "abc.d", 3},
+      {"up to the last column but one", 1, 80, 75, "abcde.", 5},
+      {"onto the last column", 1, 80, 75, "abcdef.", 6},
+      {"past the edge", 1, 80, 75, std::string(90, 'q') + ".", 90},
+      {"the whole text", 10, 30, 25, "abcdefgh", 8},
+      {"from the last column", 10, 30, 30, "ab.", 2},
+      {"none", 1, 80, 5, ".abc", 0},
+  };
+  for (const Case& c : cases) {
+    TextVideo video, char_video;
+    BiosKeyboard keyboard;
+    Console console{video, keyboard}, by_char{char_video, keyboard};
+    for (Console* con : {&console, &by_char}) {
+      con->Window(c.x1, 1, c.x2, 25);
+      con->SetTextAttr(0x1E);
+      con->video().SetCursor(c.col, 25);
+    }
+    EXPECT_EQ(console.WriteDrawnWhile(c.text, letters), c.taken) << c.name;
+    for (std::size_t i = 0; i < c.taken; ++i) by_char.Write(static_cast<std::uint8_t>(c.text[i]));
+    EXPECT_TRUE(
+        std::equal(video.memory().begin(), video.memory().end(), char_video.memory().begin()))
+        << c.name;
+    EXPECT_EQ(video.cursor_col(), char_video.cursor_col()) << c.name;
+    EXPECT_EQ(video.cursor_row(), char_video.cursor_row()) << c.name;
   }
 }
 

@@ -66,6 +66,20 @@ class TextVideo {
     cursor_col_ += static_cast<int>(chars.size());
     ++generation_;
   }
+  // As PutRunAtCursor, the characters at the front of `chars` that `drawn` marks: how
+  // many. The cursor stays put when the first is not one.
+  std::size_t PutRunAtCursorWhile(std::string_view chars, std::uint8_t attr,
+                                  const std::array<bool, 256>& drawn) {
+    std::uint8_t* cell = &mem_[CellOffset(cursor_col_, cursor_row_)];
+    std::size_t n = 0;
+    for (; n < chars.size() && drawn[static_cast<std::uint8_t>(chars[n])]; ++n, cell += 2) {
+      cell[0] = static_cast<std::uint8_t>(chars[n]);
+      cell[1] = attr;
+    }
+    cursor_col_ += static_cast<int>(n);
+    ++generation_;
+    return n;
+  }
   // `count` cells of one row from `col` set to `ch` in `attr`, as far as the screen's edge.
   void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
   // The rows from `top` to `bottom` of the columns `left` to `right` move up one row; the
