@@ -68,29 +68,85 @@ void NoteStop(DoorRun& run, bool& stop) {
   }
 }
 
-// A long display has no wait of its own between more-prompts: each piece looks whether the
-// caller is still there, so a hang-up or a signal ends the run at once, not at the end.
-void WatchCaller(DoorRun& run) {
-  if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
-}
+// A long display has no wait of its own between more-prompts, so it keeps the watch
+// itself and a hang-up or a signal ends the run at once, not at the end: the host's word
+// that the caller is gone is a load, looked at with each chunk; the carrier is a driver's
+// call, looked at with each block the file is read in, after the block's bytes went to
+// the caller. Those bytes are held until then (HeldOutput) and go out as one.
+class Display {
+ public:
+  explicit Display(DoorRun& run) : run_(run), out_(run) {}
 
-// The chunk so far, and whether a code may start anywhere in it.
-struct Chunk {
-  text::Str text;
-  bool may_hold_code = false;
+  void BlockDone() {
+    out_.Send();
+    if (CarrierLost(run_)) CloseDoor(run_, 0, "Lost carrier", true);
+  }
+  // A chunk of a line; where no code may start it is shown as it stands, as Print would
+  // show it.
+  void ShowChunk(std::string_view chars, bool may_hold_code) {
+    if (run_.host.CallerGone()) {
+      out_.Send();
+      CloseDoor(run_, 0, "Lost carrier", true);
+    }
+    if (may_hold_code) {
+      out_.Print(text::Str(chars));
+    } else if (!chars.empty()) {
+      out_.Typed(chars);
+    }
+  }
+  void LineEnd() { out_.LineEnd(); }
+  void End() { out_.Send(); }
+
+ private:
+  DoorRun& run_;
+  HeldOutput out_;
 };
 
-// A chunk where no code may start is shown as it stands, as Print would show it.
-void ShowChunk(DoorRun& run, Chunk& chunk) {
-  WatchCaller(run);
-  if (chunk.may_hold_code) {
-    Print(run, chunk.text);
-  } else if (!chunk.text.empty()) {
-    PrintTyped(run, chunk.text);
-  }
-  chunk.text.clear();
-  chunk.may_hold_code = false;
+// Whether the file is at its end, read on where its block is used up.
+bool AtEnd(Display& display, ByteReader& file) {
+  if (file.UsedUp()) display.BlockDone();
+  return file.Eof();
 }
+
+// The chunk so far: its characters where they stand in the reader's block while they
+// follow each other there (the usual case), else a copy (across a line feed, or a block
+// read on in the middle of it).
+class Chunk {
+ public:
+  explicit Chunk(Display& display) : display_(display) {}
+  std::size_t size() const { return copied_ ? text_.size() : view_.size(); }
+  void Add(std::string_view chars, bool may_hold_code) {
+    may_hold_code_ = may_hold_code_ || may_hold_code;
+    if (chars.empty()) return;
+    if (!copied_ && view_.empty()) {
+      view_ = chars;
+    } else if (!copied_ && view_.data() + view_.size() == chars.data()) {
+      view_ = std::string_view(view_.data(), view_.size() + chars.size());
+    } else {
+      Copy();
+      text_ += chars;
+    }
+  }
+  // Before the block it stands in is read over.
+  void Copy() {
+    if (copied_) return;
+    text_ = view_;
+    copied_ = true;
+  }
+  void Show() {
+    display_.ShowChunk(copied_ ? text_.view() : view_, may_hold_code_);
+    view_ = {};
+    text_.clear();
+    copied_ = may_hold_code_ = false;
+  }
+
+ private:
+  Display& display_;
+  std::string_view view_;
+  text::Str text_;
+  bool copied_ = false;
+  bool may_hold_code_ = false;
+};
 
 // Each character's class: what ends a run of characters in a line (the line's end, a
 // line feed, which never shows, and an ESC, which starts a chunk), and where a code may
@@ -104,17 +160,6 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
     if (MayStartCode(static_cast<std::uint8_t>(c))) t[c] |= kCodeStart;
   return t;
 }();
-
-// Characters of a line added to the chunk, which is shown each time it is full.
-void AddPlain(DoorRun& run, Chunk& chunk, std::string_view plain, bool may_hold_code) {
-  while (!plain.empty()) {
-    std::size_t take = std::min(plain.size(), text::Str::kCapacity - chunk.text.size());
-    chunk.text += plain.substr(0, take);
-    chunk.may_hold_code = chunk.may_hold_code || may_hold_code;
-    plain.remove_prefix(take);
-    if (chunk.text.size() == text::Str::kCapacity) ShowChunk(run, chunk);
-  }
-}
 
 // The characters at the front of `ahead` up to one that ends the run, and the classes
 // seen among them.
@@ -131,25 +176,35 @@ std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
 // One line up to a carriage return, control-Z or the end, in chunks of at most 255
 // characters; an ESC starts a new chunk, so an escape sequence is handed on from its
 // start. Line feeds never show. Returns whether the line held anything.
-bool ShowLine(DoorRun& run, ByteReader& file) {
-  Chunk chunk;
+bool ShowLine(Display& display, ByteReader& file) {
+  Chunk chunk(display);
   bool any = false;
-  for (std::string_view ahead; !(ahead = file.Buffered()).empty();) {
+  for (;;) {
+    if (file.UsedUp()) {  // the chunk is kept before the block is read over
+      chunk.Copy();
+      display.BlockDone();
+    }
+    std::string_view ahead = file.Buffered();
+    if (ahead.empty()) break;
     std::uint8_t seen = 0;
-    std::size_t plain = RunLength(ahead, seen);
+    std::size_t plain = RunLength(ahead.substr(0, text::Str::kCapacity - chunk.size()), seen);
     any = any || plain != 0;
-    AddPlain(run, chunk, ahead.substr(0, plain), (seen & kCodeStart) != 0);
+    chunk.Add(ahead.substr(0, plain), (seen & kCodeStart) != 0);
     file.Skip(plain);
+    if (chunk.size() == text::Str::kCapacity) {
+      chunk.Show();  // full: the run goes on in the next chunk
+      continue;
+    }
     if (plain == ahead.size()) continue;
     auto c = static_cast<std::uint8_t>(ahead[plain]);
     file.Skip(1);
     if (c == kCr) break;
     if (c == kLf) continue;
     any = true;
-    ShowChunk(run, chunk);  // an ESC starts a chunk
-    chunk.text.push_back(static_cast<char>(c));
+    chunk.Show();  // an ESC starts a chunk
+    chunk.Add(ahead.substr(plain, 1), false);
   }
-  ShowChunk(run, chunk);
+  chunk.Show();
   return any;
 }
 
@@ -165,15 +220,17 @@ bool DisplayFile(DoorRun& run, const text::Str& name) {
   text::Str path = ChooseFile(run, name, false);
   ByteReader file;
   bool opened = file.Open(run, path.view());
+  Display display(run);
   bool stop = false;
   bool first_line = true;
-  while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
-    bool shown = ShowLine(run, file);
+  while (opened && !AtEnd(display, file) && !stop && !run.state().DisplayAbort) {
+    bool shown = ShowLine(display, file);
     // A file that starts with an empty line does not start with a blank line on screen.
-    if (!file.Eof() && (shown || !first_line)) PrintLn(run, "");
+    if (!AtEnd(display, file) && (shown || !first_line)) display.LineEnd();
     first_line = false;
     NoteStop(run, stop);
   }
+  display.End();
   file.Close();
   SwitchPagingOn(run);
   return opened;
@@ -188,7 +245,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
     text::Str line;
     int error = file.ReadLine(line);
     if (error != dos::kOk) RunTimeError(run, error, path.view());
-    WatchCaller(run);
+    if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
     PrintPlainLn(run, line);
     NoteStop(run, stop);
   }

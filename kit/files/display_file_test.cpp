@@ -319,6 +319,83 @@ TEST(DisplayFileBlocks, ChunksAreTheCharactersOneByOne) {
   EXPECT_GT(shown_looks, 100);
 }
 
+// The display holds the caller's bytes of a block and sends them together; a caller who
+// leaves in the middle still gets everything shown before, and the display notices within
+// the block: at once for the host's word, by the block's end for the carrier.
+TEST(DisplayFileBlocks, FarEndGoneMidDisplayGetsEverythingShownAndEndsTheRunSoon) {
+  const std::string line = "\x1b[0m" + std::string(70, 'x');
+  std::string text;
+  while (text.size() < 256 * 1024) text += line + "\r\n";
+  dos::testing::TempDir dir;
+  dir.Write("LONG.ANS", text);
+  constexpr int kLinesBefore = 300;                   // in the file's sixth block
+  constexpr int kLooksBefore = 2 * kLinesBefore + 1;  // two chunks a line, the first empty
+  const int looks_per_block = 2 * (4096 / static_cast<int>(line.size() + 2) + 1);
+  for (std::uint8_t kind : {testing::kUartDriver, testing::kFossilDriver}) {
+    for (bool carrier : {true, false}) {
+      SCOPED_TRACE(std::string(kind == testing::kUartDriver ? "UART" : "FOSSIL") +
+                   (carrier ? ", carrier drops" : ", the host says gone"));
+      testing::SerialDoor door(kind, 38400);
+      door.run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+      door.run.state().PagingOn = false;
+      door.TakeWire();
+      int looks = 0;
+      bool gone = false;
+      door.run.host.caller_gone = [&] {
+        if (++looks == kLooksBefore) {
+          if (carrier) door.line.SetCarrier(false);
+          gone = !carrier;
+        }
+        return gone;
+      };
+      std::optional<int> code =
+          testing::ExitCodeOf([&] { DisplayFile(door.run, text::Str(dir.path() + "\\LONG.ANS")); });
+      EXPECT_EQ(code, 0);
+      EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);
+      std::string shown;
+      const std::string line_end = kind == testing::kUartDriver ? "\n\r" : "\r\n";
+      for (int i = 0; i < kLinesBefore; ++i) shown += line + line_end;
+      EXPECT_TRUE(door.Wire().starts_with(shown)) << door.Wire().size() << " bytes on the wire";
+      if (carrier) {
+        EXPECT_LE(looks, kLooksBefore + looks_per_block);
+      } else {
+        EXPECT_EQ(looks, kLooksBefore);
+      }
+    }
+  }
+}
+
+// The more-prompt comes after every byte shown before it, on the caller's side too.
+TEST(DisplayFileBlocks, TheMorePromptFollowsTheLinesBeforeIt) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dos::testing::TempDir dir;
+  dir.Write("PAGES.ASC", text);
+  for (std::uint8_t kind : {testing::kUartDriver, testing::kFossilDriver}) {
+    SCOPED_TRACE(kind == testing::kUartDriver ? "UART" : "FOSSIL");
+    auto paged_door = [](testing::SerialDoor& door) {
+      door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
+      door.run.info.SetU8(DoorInfo::kPageLength, 6);
+      testing::GiveTime(door.run, 3600);
+      door.run.state().PagingOn = true;
+      door.run.state().LineCounter = 1;
+      for (int i = 0; i < 10; ++i) door.machine.keyboard.Push('\r', 0);
+      door.TakeWire();
+    };
+    testing::SerialDoor shown(kind, 38400), by_line(kind, 38400);
+    paged_door(shown);
+    paged_door(by_line);
+    DisplayFile(shown.run, text::Str(dir.path() + "\\PAGES.ASC"));
+    for (int i = 1; i <= 40; ++i) {
+      Print(by_line.run, text::Str("line " + std::to_string(i)));
+      PrintLn(by_line.run, "");
+    }
+    std::string wire = shown.TakeWire();
+    EXPECT_EQ(wire, by_line.TakeWire());
+    EXPECT_NE(wire.find("\x1b[78D"), std::string::npos);  // a prompt came, and was erased
+  }
+}
+
 // A long display notices a caller who is gone while it runs, between more-prompts or
 // with none at all (a file of one long line, paging off): the run ends through the
 // lost-carrier path within a few pieces of the file, not at its end.
