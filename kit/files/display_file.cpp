@@ -73,33 +73,62 @@ void NoteStop(DoorRun& run, bool& stop) {
 // that the caller is gone is a load, looked at with each chunk; the carrier is a driver's
 // call, looked at with each block the file is read in, after the block's bytes went to
 // the caller. Those bytes are held until then (HeldOutput) and go out as one.
+//
+// Chunks without codes that follow each other in the block are shown as one text, as
+// their characters one after the other show (nothing comes between them).
 class Display {
  public:
   explicit Display(DoorRun& run) : run_(run), out_(run) {}
 
+  // Before the block is read over.
   void BlockDone() {
+    ShowTyped();
     out_.Send();
     if (CarrierLost(run_)) CloseDoor(run_, 0, "Lost carrier", true);
   }
   // A chunk of a line; where no code may start it is shown as it stands, as Print would
-  // show it.
-  void ShowChunk(std::string_view chars, bool may_hold_code) {
+  // show it. `in_block`: the characters stand in the reader's block, so they stay there
+  // until the next BlockDone.
+  void ShowChunk(std::string_view chars, bool may_hold_code, bool in_block) {
     if (run_.host.CallerGone()) {
+      ShowTyped();
       out_.Send();
       CloseDoor(run_, 0, "Lost carrier", true);
     }
     if (may_hold_code) {
+      ShowTyped();
       out_.Print(text::Str(chars));
-    } else if (!chars.empty()) {
-      out_.Typed(chars);
+    } else if (chars.empty()) {
+    } else if (in_block && typed_.data() + typed_.size() == chars.data()) {
+      typed_ = std::string_view(typed_.data(), typed_.size() + chars.size());
+    } else {
+      ShowTyped();
+      if (in_block) {
+        typed_ = chars;
+      } else {
+        out_.Typed(chars);
+      }
     }
   }
-  void LineEnd() { out_.LineEnd(); }
-  void End() { out_.Send(); }
+  void LineEnd() {
+    ShowTyped();
+    out_.LineEnd();
+  }
+  void End() {
+    ShowTyped();
+    out_.Send();
+  }
 
  private:
+  void ShowTyped() {
+    if (typed_.empty()) return;
+    out_.Typed(typed_);
+    typed_ = {};
+  }
+
   DoorRun& run_;
   HeldOutput out_;
+  std::string_view typed_;  // chunks without codes not shown yet, in the block
 };
 
 // Whether the file is at its end, read on where its block is used up.
@@ -134,7 +163,7 @@ class Chunk {
     copied_ = true;
   }
   void Show() {
-    display_.ShowChunk(copied_ ? text_.view() : view_, may_hold_code_);
+    display_.ShowChunk(copied_ ? text_.view() : view_, may_hold_code_, !copied_);
     view_ = {};
     text_.clear();
     copied_ = may_hold_code_ = false;
