@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "kit/comm/comm.h"
@@ -90,25 +91,27 @@ class Display {
   // show it. `in_block`: the characters stand in the reader's block, so they stay there
   // until the next BlockDone.
   void ShowChunk(std::string_view chars, bool may_hold_code, bool in_block) {
-    if (run_.host.CallerGone()) {
-      ShowTyped();
-      out_.Send();
-      CloseDoor(run_, 0, "Lost carrier", true);
-    }
+    if (run_.host.CallerGone()) EndForGone();
     if (may_hold_code) {
       ShowTyped();
       out_.Print(text::Str(chars));
-    } else if (chars.empty()) {
-    } else if (in_block && typed_.data() + typed_.size() == chars.data()) {
-      typed_ = std::string_view(typed_.data(), typed_.size() + chars.size());
-    } else {
+    } else if (in_block) {
+      AddTyped(chars);
+    } else if (!chars.empty()) {
       ShowTyped();
-      if (in_block) {
-        typed_ = chars;
-      } else {
-        out_.Typed(chars);
+      out_.Typed(chars);
+    }
+  }
+  // A whole line of `chunks` chunks without codes standing in the block: what ShowChunk of
+  // each shows, the host's word looked at for each.
+  void ShowPlainLine(std::string_view line, int chunks) {
+    for (int look = 0; look < chunks; ++look) {
+      if (run_.host.CallerGone()) {
+        AddTyped(line.substr(0, ChunkStart(line, look)));
+        EndForGone();
       }
     }
+    AddTyped(line);
   }
   void LineEnd() {
     ShowTyped();
@@ -120,6 +123,28 @@ class Display {
   }
 
  private:
+  void AddTyped(std::string_view chars) {
+    if (chars.empty()) return;
+    if (typed_.data() + typed_.size() == chars.data()) {
+      typed_ = std::string_view(typed_.data(), typed_.size() + chars.size());
+    } else {
+      ShowTyped();
+      typed_ = chars;
+    }
+  }
+  // Where chunk `n` (from 0) of a line starts: at its n-th ESC.
+  static std::size_t ChunkStart(std::string_view line, int n) {
+    std::size_t at = 0;
+    for (std::size_t from = 0; n > 0; --n, from = at + 1)
+      at = line.find(static_cast<char>(kEsc), from);
+    return at;
+  }
+  // The caller is gone: what was shown goes out first.
+  [[noreturn]] void EndForGone() {
+    ShowTyped();
+    out_.Send();
+    CloseDoor(run_, 0, "Lost carrier", true);
+  }
   void ShowTyped() {
     if (typed_.empty()) return;
     out_.Typed(typed_);
@@ -159,7 +184,7 @@ class Chunk {
   // Before the block it stands in is read over.
   void Copy() {
     if (copied_) return;
-    text_ = view_;
+    if (!view_.empty()) text_ = view_;  // text_ is empty until a chunk is copied
     copied_ = true;
   }
   void Show() {
@@ -202,10 +227,53 @@ std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
   return n;
 }
 
+// What ends a whole line's quick look (a line feed or a code start inside it), and an ESC.
+constexpr std::uint8_t kNotPlain = 1;
+constexpr std::uint8_t kChunkStart = 2;
+constexpr std::array<std::uint8_t, 256> kLineClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c)
+    if (MayStartCode(static_cast<std::uint8_t>(c))) t[c] = kNotPlain;
+  t[kLf] = kNotPlain;
+  t[kEsc] = kChunkStart;
+  return t;
+}();
+
+// The usual line, shown at once: after its leading line feeds it ends with a carriage
+// return in the block and holds no line feed, no code start and no chunk of 255
+// characters or more, so its chunks follow each other in the block, and none fills up.
+// Nothing (nullopt) where the line is not such a line: the characters are all still ahead.
+std::optional<bool> ShowPlainLine(Display& display, ByteReader& file) {
+  std::string_view ahead = file.Buffered();
+  std::size_t lead = 0;
+  while (lead < ahead.size() && ahead[lead] == static_cast<char>(kLf)) ++lead;
+  file.Skip(lead);
+  ahead.remove_prefix(lead);
+  std::size_t cr = ahead.find(static_cast<char>(kCr));
+  if (cr == std::string_view::npos) return std::nullopt;
+  std::string_view line = ahead.substr(0, cr);
+  int chunks = 1;
+  std::size_t chunk_start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    std::uint8_t k = kLineClass[static_cast<std::uint8_t>(line[i])];
+    if (k == 0) continue;
+    if (k == kNotPlain || i - chunk_start >= text::Str::kCapacity) return std::nullopt;
+    chunk_start = i;
+    ++chunks;
+  }
+  if (line.size() - chunk_start >= text::Str::kCapacity) return std::nullopt;
+  display.ShowPlainLine(line, chunks);
+  file.Skip(cr + 1);
+  return !line.empty();
+}
+
 // One line up to a carriage return, control-Z or the end, in chunks of at most 255
 // characters; an ESC starts a new chunk, so an escape sequence is handed on from its
 // start. Line feeds never show. Returns whether the line held anything.
 bool ShowLine(Display& display, ByteReader& file) {
+  if (!file.UsedUp()) {
+    if (std::optional<bool> any = ShowPlainLine(display, file)) return *any;
+  }
   Chunk chunk(display);
   bool any = false;
   for (;;) {
