@@ -242,7 +242,8 @@ constexpr std::array<std::uint8_t, 256> kLineClass = [] {
 // The usual line, shown at once: after its leading line feeds it ends with a carriage
 // return in the block and holds no line feed, no code start and no chunk of 255
 // characters or more, so its chunks follow each other in the block, and none fills up.
-// Nothing (nullopt) where the line is not such a line: the characters are all still ahead.
+// Nothing (nullopt) where the line is not such a line: all of it but the leading line
+// feeds is still ahead.
 std::optional<bool> ShowPlainLine(Display& display, ByteReader& file) {
   std::string_view ahead = file.Buffered();
   std::size_t lead = 0;
