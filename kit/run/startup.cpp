@@ -32,14 +32,16 @@ text::Str Decimal(std::uint8_t n) {
 }
 
 // The door object first, then the state, then the string table's blocks. The blocks come
-// zero-filled, so entries a load never reached read as empty texts.
+// zero-filled, so entries a load never reached read as empty texts; they are made without
+// initializing, as their pages come cleared, so only the slots a load fills are written.
 void AllocateHeapBlocks(DoorRun& run) {
   run.object = std::make_unique<DoorObject>();
   run.object->state = std::make_unique<DoorState>();
-  run.object->block1 = std::make_unique<StringBlock<50>>();
-  run.object->block2 = std::make_unique<StringBlock<49>>();
-  run.object->block3 = std::make_unique<StringBlock<51>>();
-  run.object->block4 = std::make_unique<StringBlock<50>>();
+  run.object->block1.reset(new StringBlock<50>);
+  run.object->block2.reset(new StringBlock<49>);
+  run.object->block3.reset(new StringBlock<51>);
+  run.object->block4.reset(new StringBlock<50>);
+  run.object->blocks_cleared = true;
 }
 
 // A board file that is there but is no regular file (a FIFO or a device would block the
