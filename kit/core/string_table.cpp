@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <span>
 
 #include "kit/core/runtime_error.h"
@@ -38,9 +40,10 @@ std::span<const std::uint8_t, kRecordSize> RecordOf(std::span<const std::uint8_t
 // Entry `index` as the file has it. A slot still as its block was made already holds an
 // empty record: it is left unwritten, so the pages of empty entries are never touched.
 void Fill(DoorObject& object, int index, std::span<const std::uint8_t, kRecordSize> record) {
-  if (object.blocks_cleared &&
-      std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == 0; }))
-    return;
+  // All zeros: the first byte is zero and every byte equals the one before it.
+  const bool empty =
+      record[0] == 0 && std::memcmp(record.data(), record.data() + 1, kRecordSize - 1) == 0;
+  if (object.blocks_cleared && empty) return;
   std::copy(record.begin(), record.end(), SlotOf(object, index).begin());
 }
 
@@ -63,12 +66,14 @@ std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found) {
   // The records come a chunk at a time through one buffer, and each whole one goes to its
   // slot; a record the file holds only part of is not taken, so its slot and the ones
   // after it stay as they were.
-  std::array<std::uint8_t, kChunkRecords * kRecordSize> chunk;
+  // The buffer from the heap, where the records read before this one just gave theirs back.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunkRecords * kRecordSize]);
+  const std::span<std::uint8_t> chunk(buffer.get(), kChunkRecords * kRecordSize);
   std::size_t loaded = 0;
   while (loaded < kEntries) {
     const std::size_t wanted = std::min<std::size_t>(kChunkRecords, kEntries - loaded);
     std::size_t read = 0;
-    const int error = file.ReadRecordsInto(std::span(chunk).first(wanted * kRecordSize), read);
+    const int error = file.ReadRecordsInto(chunk.first(wanted * kRecordSize), read);
     for (std::size_t i = 0; i < read; ++i)
       Fill(*run.object, static_cast<int>(loaded + i + 1), RecordOf(chunk, i));
     loaded += read;

@@ -179,7 +179,7 @@ void ConfineLocalOutput(DoorRun& run) {
 void DoorStartup(DoorRun& run) {
   // The line as at program start: no driver picked, the UART driver closed, its ring empty.
   run.com_driver = &kNoComDriver;
-  run.uart = UartDriverState{};
+  run.uart.Clear();
   ConnectDoorHooks(run);
   AnsiReset(run);
 
