@@ -1,7 +1,9 @@
 #include "kit/run/startup.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kit/comm/comm.h"
@@ -80,7 +82,9 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, const dos::ResolvedPat
     if (Missing(error)) return false;
     RunTimeError(run, error, path.view());
   }
-  std::vector<std::uint8_t> record(N);
+  // Unfilled: the read fills all of it, or the image is left alone.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[N]);
+  const std::span<std::uint8_t> record(buffer.get(), N);
   if (int error = file.Read(record); error != dos::kOk) {
     file.Close();
     RunTimeError(run, error, path.view());
