@@ -54,6 +54,9 @@ class HostLine {
   // Hands everything buffered for sending to the host now (before a delay or an idle
   // wait, and at the end).
   virtual void Flush() {}
+  // The run is over: what is buffered goes out and the process lets go of the line, so the
+  // far end sees the door's end before the door's last duties (the disk's) are done.
+  virtual void LetGo() { Flush(); }
 
   // Carrier detect. Once a host connection is gone it stays gone.
   virtual bool Carrier() = 0;

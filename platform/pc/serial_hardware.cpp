@@ -144,4 +144,8 @@ void SerialHardware::FlushLines() {
   for (HostLine* line : lines_) line->Flush();
 }
 
+void SerialHardware::LetGoLines() {
+  for (HostLine* line : lines_) line->LetGo();
+}
+
 }  // namespace pc

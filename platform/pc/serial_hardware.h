@@ -59,6 +59,8 @@ class SerialHardware {
   }
   // Everything buffered for the callers goes to the host now (before a delay or a wait).
   void FlushLines();
+  // The run's end: every line's last bytes sent and the line let go (HostLine::LetGo).
+  void LetGoLines();
   // The attached lines' arrivals added up (HostLine::arrivals).
   std::uint64_t LineArrivals() const;
 

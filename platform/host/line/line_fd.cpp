@@ -31,6 +31,20 @@ bool Transient(int err) {
   return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
 }
 
+// A borrowed descriptor the door is done with: the process's copy no longer holds the far
+// end's connection, and a standard number is not left free for the next open.
+void GiveUp(int fd) {
+  if (fd < 0) return;
+  if (fd > STDERR_FILENO) {
+    close(fd);
+    return;
+  }
+  int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0) return;
+  dup2(null_fd, fd);
+  close(null_fd);
+}
+
 }  // namespace
 
 FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
@@ -86,6 +100,18 @@ void FdLine::Release() {
     if (out_fd_ != in_fd_ && out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
   }
   in_fd_ = out_fd_ = -1;
+}
+
+void FdLine::LetGo() {
+  if (in_fd_ < 0) return;
+  if (open_) FlushFor(kFinalFlushMs);
+  Lose();
+  const int in = in_fd_, out = out_fd_;
+  Release();
+  if (ownership_ == Ownership::kBorrowed) {
+    GiveUp(in);
+    if (out != in) GiveUp(out);
+  }
 }
 
 void FdLine::Lose() {

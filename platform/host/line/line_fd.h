@@ -62,6 +62,9 @@ class FdLine : public pc::HostLine {
 
   void Pump() override;
   void Flush() override;
+  // Borrowed descriptors are given up too: above the standard ones closed, a standard one
+  // pointed at /dev/null so its number stays taken.
+  void LetGo() override;
   bool Carrier() override { return open_; }
   bool ClearToSend() override;
   bool ByteWaiting() override { return rx_pos_ < rx_.size(); }

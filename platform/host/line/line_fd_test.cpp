@@ -299,6 +299,35 @@ TEST(FdLine, BorrowedDescriptorsStayTakenAfterAHangUp) {
   close(door);
 }
 
+// The end of the run: the last bytes out, then the process's copy of the line closed, so a
+// caller whose only way to the door was this descriptor sees the end at once; a second
+// call finds nothing to do.
+TEST(FdLine, LettingGoSendsTheLastBytesAndGivesUpTheDescriptor) {
+  for (auto ownership : {FdLine::Ownership::kOwned, FdLine::Ownership::kBorrowed}) {
+    SocketPair s;
+    int door = dup(s.door());
+    const int flags = fcntl(door, F_GETFL);
+    int witness = dup(door);  // shares the door's open file: shows its flags after
+    close(s.door());
+    s.fds[0] = -1;
+    {
+      FdLine line(door, door, ownership);
+      Send(line, "last words");
+      line.LetGo();
+      line.LetGo();
+      EXPECT_FALSE(line.Carrier());
+      EXPECT_EQ(fcntl(door, F_GETFD), -1);
+      if (ownership == FdLine::Ownership::kBorrowed) {
+        EXPECT_EQ(fcntl(witness, F_GETFL), flags) << "the flags are put back before";
+      }
+      close(witness);
+      EXPECT_EQ(ReadFor(s.far(), 100, 500), "last words");
+      char c;
+      EXPECT_EQ(read(s.far(), &c, 1), 0);
+    }
+  }
+}
+
 TEST(FdLine, BorrowedDescriptorGetsItsFlagsBack) {
   SocketPair s;
   int before = fcntl(s.door(), F_GETFL);

@@ -71,6 +71,12 @@ TermiosLine::~TermiosLine() {
   Restore();
 }
 
+void TermiosLine::LetGo() {
+  if (FdLine::Carrier()) FlushFor(kFinalFlushMs);
+  Restore();
+  FdLine::LetGo();
+}
+
 void TermiosLine::Restore() {
   if (restore_ && in_fd() >= 0) tcsetattr(fd_, TCSADRAIN, &saved_);
   restore_ = false;

@@ -28,6 +28,8 @@ class TermiosLine : public FdLine {
   bool Carrier() override;
   bool Ring() override;
   void SetDtr(bool on) override;
+  // The terminal's settings come back before the line is let go.
+  void LetGo() override;
   void ApplyFraming(const pc::LineFraming& framing) override;
 
   // The door's framing in termios terms (a pseudo-terminal keeps only rate and stop bits).

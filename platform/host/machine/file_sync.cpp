@@ -77,10 +77,15 @@ void DeferredSync::Queue(const std::string& path, std::span<const std::uint8_t> 
   queued_.push_back({path, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
+// A file queued again right after (nothing else queued between) is written once, with its
+// last content: nobody could have read the earlier one, and a kill between two writes
+// still leaves the files as they stood at some moment of the run.
 void DeferredSync::WriteQueued() {
   std::vector<Queued> queued = std::move(queued_);
   queued_.clear();
-  for (const Queued& q : queued) {
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    const Queued& q = queued[i];
+    if (i + 1 < queued.size() && queued[i + 1].path == q.path) continue;
     const std::string dir = DirectoryOfPath(q.path);
     dos::ReplaceHostFile(q.path, q.bytes, [&](std::FILE* file) { return NoteIn(file, dir); });
   }

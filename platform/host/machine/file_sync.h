@@ -33,7 +33,8 @@ class DeferredSync {
   bool Note(std::FILE* file);
   // Takes the whole new content of the host file `path`, to be written by WriteQueued.
   void Queue(const std::string& path, std::span<const std::uint8_t> bytes);
-  // Writes every file queued, in the order given (a failure leaves that file as it was).
+  // Writes every file queued, in the order given; one queued again right after is written
+  // once, with its last content (a failure leaves that file as it was).
   void WriteQueued();
   // Writes what is queued, then syncs every noted file still named in its directory, then
   // the directories; false when the host reports one could not be written.

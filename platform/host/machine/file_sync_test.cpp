@@ -77,5 +77,26 @@ TEST(DeferredSync, WritesQueuedFilesInTheirOrderWhenAskedAndAtTheEnd) {
       << "no temporary is left";
 }
 
+// A file queued again right after is written once (one descriptor kept for the sync); one
+// with another file queued between is written each time, so a kill between the writes
+// leaves the files as they stood at some moment of the run.
+TEST(DeferredSync, WritesAFileQueuedTwiceInARowOnce) {
+  dos::testing::TempDir tmp;
+  const int before = OpenDescriptors();
+  DeferredSync sync;
+  sync.Queue(tmp / "NODE.1", Bytes("paging"));
+  sync.Queue(tmp / "NODE.1", Bytes("chat"));
+  sync.WriteQueued();
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  EXPECT_EQ(tmp.Read("NODE.1"), "chat");
+  sync.Queue(tmp / "NODE.1", Bytes("paging"));
+  sync.Queue(tmp / "NODE.2", Bytes("other"));
+  sync.Queue(tmp / "NODE.1", Bytes("ended"));
+  sync.WriteQueued();
+  EXPECT_EQ(OpenDescriptors(), before + 4);
+  EXPECT_EQ(tmp.Read("NODE.1"), "ended");
+  EXPECT_TRUE(sync.SyncAll());
+}
+
 }  // namespace
 }  // namespace host

@@ -359,7 +359,9 @@ void Session::Finish() {
   machine.speaker.AttachSink(nullptr);
   sound_.Close();  // a WAV file gets its final header
   machine.AttachWaiter(nullptr);
-  machine.serial.FlushLines();  // the caller's last bytes first: the disk may take a while
+  // The caller's last bytes first, and the line let go: the caller does not wait for the
+  // disk, which takes the board files (written into place, then synced) after.
+  machine.serial.LetGoLines();
   board_files_.SyncAll();
   if (exits::IsActive(this)) {
     exits::SetActive(nullptr);
