@@ -24,9 +24,9 @@ constexpr ComDriver kFossil = {
     .read_char = [](DoorRun& run) { return FossilReadChar(run, Port(run)); },
     .carrier = [](DoorRun& run) { return FossilCarrier(run, Port(run)); },
     .ringing = [](DoorRun& run) { return FossilRinging(run, Port(run)); },
-    .send_text = [](DoorRun& run, const text::Str& s) { FossilSendText(run, Port(run), s); },
-    // CR LF
+    .send_text = [](DoorRun& run, std::string_view s) { FossilSendBytes(run, Port(run), s); },
     .send_line = [](DoorRun& run, const text::Str& s) { FossilSendLine(run, Port(run), s); },
+    .line_end = kFossilLineEnd,
     .flush_input = [](DoorRun& run) { FossilPurgeInput(run, Port(run)); },
     .hang_up = [](DoorRun& run) { FossilHangUp(run, Port(run)); },
 };
@@ -47,13 +47,13 @@ constexpr ComDriver kUart = {
     .read_char = UartReadChar,
     .carrier = UartCarrier,
     .ringing = UartRinging,
-    .send_text = [](DoorRun& run, const text::Str& s) { UartSendText(run, s.view()); },
-    // LF CR
+    .send_text = UartSendText,
     .send_line =
         [](DoorRun& run, const text::Str& s) {
           UartSendText(run, s.view());
-          UartSendText(run, "\n\r");
+          UartSendText(run, kUartLineEnd);
         },
+    .line_end = kUartLineEnd,
     .flush_input = UartFlushInput,
     .hang_up = UartHangUp,
 };
@@ -106,7 +106,15 @@ bool ComRinging(DoorRun& run) {
 }
 
 void ComSendText(DoorRun& run, const text::Str& s) {
-  run.com_driver->send_text(run, s);
+  run.com_driver->send_text(run, s.view());
+}
+
+void ComSendRun(DoorRun& run, std::string_view bytes) {
+  run.com_driver->send_text(run, bytes);
+}
+
+std::string_view ComLineEnd(const DoorRun& run) {
+  return run.com_driver->line_end;
 }
 
 void ComSendLine(DoorRun& run, const text::Str& s) {
@@ -148,9 +156,12 @@ void OpenComm(DoorRun& run) {
   ComOpen(run);
 }
 
+bool CarrierLost(DoorRun& run) {
+  return run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
+}
+
 bool CallerLost(DoorRun& run) {
-  bool carrier_lost = run.config.PortSpeed() != 0 && !ComCarrier(run) && !run.info.LocalOnly();
-  return carrier_lost || run.host.CallerGone();
+  return CarrierLost(run) || run.host.CallerGone();
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
@@ -18,6 +19,11 @@ bool ComCarrier(DoorRun& run);
 bool ComRinging(DoorRun& run);
 void ComSendText(DoorRun& run, const text::Str& s);
 void ComSendLine(DoorRun& run, const text::Str& s);
+// Bytes of any length, as ComSendText of its pieces one after the other sends them (a
+// display's block at once).
+void ComSendRun(DoorRun& run, std::string_view bytes);
+// What ComSendLine sends after its text on this line's driver (empty with no line).
+std::string_view ComLineEnd(const DoorRun& run);
 void ComFlushInput(DoorRun& run);
 void ComHangUp(DoorRun& run);
 void ComCheckDriver(DoorRun& run);
@@ -32,5 +38,7 @@ void OpenComm(DoorRun& run);
 // given up by a held send counts), or the host's word that the caller is gone (a hang-up
 // or termination signal), which ends a local run too.
 bool CallerLost(DoorRun& run);
+// Its first half alone: no carrier on a node with a modem and a caller on the line.
+bool CarrierLost(DoorRun& run);
 
 }  // namespace kit

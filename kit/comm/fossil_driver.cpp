@@ -136,9 +136,12 @@ void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c) {
 // While the resident driver itself answers interrupt 14h, the calls that would each send
 // a byte into the line's room at once go to it as one run; any other byte is a call.
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
+  FossilSendBytes(run, port, s.view());
+}
+
+void FossilSendBytes(DoorRun& run, std::uint16_t port, std::string_view bytes) {
   pc::FossilResident& resident = run.machine.serial.fossil();
   const bool direct = ResidentAnswers(run);
-  std::string_view bytes = s.view();
   while (!bytes.empty()) {
     if (direct) {
       bytes.remove_prefix(resident.SendRun(port - 1, bytes));
@@ -151,8 +154,8 @@ void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s) {
 
 // The line's end goes as the text does: as one run while the resident driver answers.
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s) {
-  FossilSendText(run, port, s);
-  FossilSendText(run, port, "\r\n");
+  FossilSendBytes(run, port, s.view());
+  FossilSendBytes(run, port, kFossilLineEnd);
 }
 
 std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "platform/pc/cpu.h"
@@ -26,7 +27,11 @@ void FossilPurgeInput(DoorRun& run, std::uint16_t port);
 bool FossilCharReady(DoorRun& run, std::uint16_t port);
 void FossilSendChar(DoorRun& run, std::uint16_t port, std::uint8_t c);
 void FossilSendText(DoorRun& run, std::uint16_t port, const text::Str& s);
+// Bytes of any length, as FossilSendText of its pieces sends them.
+void FossilSendBytes(DoorRun& run, std::uint16_t port, std::string_view bytes);
+// The text, then kFossilLineEnd.
 void FossilSendLine(DoorRun& run, std::uint16_t port, const text::Str& s);
+inline constexpr std::string_view kFossilLineEnd = "\r\n";
 std::uint8_t FossilReadChar(DoorRun& run, std::uint16_t port);
 bool FossilRinging(DoorRun& run, std::uint16_t port);
 // True when the carrier is gone at the end.

@@ -38,6 +38,8 @@ inline constexpr std::uint8_t kXon = 0x11;
 inline constexpr std::uint8_t kXoff = 0x13;
 
 inline constexpr int kUartCarrierReads = 1000;
+// What a line sent through this driver ends with: line feed, then carriage return.
+inline constexpr std::string_view kUartLineEnd = "\n\r";
 
 // `speed` is the configured bit rate, all 32 bits of it: a rate above 65535 is not cut to
 // its low 16 bits. A rate that gives no divisor of at least 1 leaves the divisor as found.

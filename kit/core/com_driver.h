@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/pstring.h"
 
@@ -19,8 +20,10 @@ struct ComDriver {
   std::uint8_t (*read_char)(DoorRun& run);
   bool (*carrier)(DoorRun& run);
   bool (*ringing)(DoorRun& run);
-  void (*send_text)(DoorRun& run, const text::Str& s);
+  // Any number of bytes, as the text's pieces of at most 255 would each go.
+  void (*send_text)(DoorRun& run, std::string_view bytes);
   void (*send_line)(DoorRun& run, const text::Str& s);
+  std::string_view line_end;  // what send_line sends after the text
   void (*flush_input)(DoorRun& run);
   void (*hang_up)(DoorRun& run);
 };
@@ -35,8 +38,9 @@ inline constexpr ComDriver kNoComDriver = {
     .read_char = [](DoorRun&) -> std::uint8_t { return 0; },
     .carrier = [](DoorRun&) { return false; },
     .ringing = [](DoorRun&) { return false; },
-    .send_text = [](DoorRun&, const text::Str&) {},
+    .send_text = [](DoorRun&, std::string_view) {},
     .send_line = [](DoorRun&, const text::Str&) {},
+    .line_end = {},
     .flush_input = [](DoorRun&) {},
     .hang_up = [](DoorRun&) {},
 };

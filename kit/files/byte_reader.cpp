@@ -29,11 +29,12 @@ bool ByteReader::Open(DoorRun& run, std::string_view dos_path) {
 // compare, not a call into the stream (with its lock) and a push back.
 int ByteReader::Peek() {
   if (pos_ < len_) return static_cast<unsigned char>(buffer_[pos_]);
-  if (!file_) return EOF;
+  if (!file_ || ended_) return EOF;
   pos_ = 0;
   len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (len_ == 0) {
     if (std::ferror(file_)) RunTimeError(*run_, dos::kReadPastEnd, dos_path_);
+    ended_ = true;
     return EOF;
   }
   stop_ = std::string_view(buffer_.data(), len_).find(static_cast<char>(kControlZ));
@@ -61,6 +62,7 @@ void ByteReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   pos_ = len_ = stop_ = 0;
+  ended_ = false;
 }
 
 }  // namespace kit

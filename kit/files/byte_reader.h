@@ -35,6 +35,9 @@ class ByteReader {
     return BufferedAfterLook();
   }
   void Skip(std::size_t n) { pos_ += n; }
+  // Every character read so far is taken and the file may hold more: the next Eof or
+  // Buffered reads on, over the characters Buffered gave.
+  bool UsedUp() const { return pos_ >= len_ && file_ && !ended_; }
   void Close();
 
  private:
@@ -48,6 +51,7 @@ class ByteReader {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::size_t stop_ = 0;  // the first control-Z in the buffer, or len_
+  bool ended_ = false;    // a read found the end of the file
 };
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "kit/comm/comm.h"
@@ -68,29 +69,138 @@ void NoteStop(DoorRun& run, bool& stop) {
   }
 }
 
-// A long display has no wait of its own between more-prompts: each piece looks whether the
-// caller is still there, so a hang-up or a signal ends the run at once, not at the end.
-void WatchCaller(DoorRun& run) {
-  if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
-}
+// A long display has no wait of its own between more-prompts, so it keeps the watch
+// itself and a hang-up or a signal ends the run at once, not at the end: the host's word
+// that the caller is gone is a load, looked at with each chunk; the carrier is a driver's
+// call, looked at with each block the file is read in, after the block's bytes went to
+// the caller. Those bytes are held until then (HeldOutput) and go out as one.
+//
+// Chunks without codes that follow each other in the block are shown as one text, as
+// their characters one after the other show (nothing comes between them).
+class Display {
+ public:
+  explicit Display(DoorRun& run) : run_(run), out_(run) {}
 
-// The chunk so far, and whether a code may start anywhere in it.
-struct Chunk {
-  text::Str text;
-  bool may_hold_code = false;
+  // Before the block is read over.
+  void BlockDone() {
+    ShowTyped();
+    out_.Send();
+    if (CarrierLost(run_)) CloseDoor(run_, 0, "Lost carrier", true);
+  }
+  // A chunk of a line; where no code may start it is shown as it stands, as Print would
+  // show it. `in_block`: the characters stand in the reader's block, so they stay there
+  // until the next BlockDone.
+  void ShowChunk(std::string_view chars, bool may_hold_code, bool in_block) {
+    if (run_.host.CallerGone()) EndForGone();
+    if (may_hold_code) {
+      ShowTyped();
+      out_.Print(text::Str(chars));
+    } else if (in_block) {
+      AddTyped(chars);
+    } else if (!chars.empty()) {
+      ShowTyped();
+      out_.Typed(chars);
+    }
+  }
+  // A whole line of `chunks` chunks without codes standing in the block: what ShowChunk of
+  // each shows, the host's word looked at for each.
+  void ShowPlainLine(std::string_view line, int chunks) {
+    for (int look = 0; look < chunks; ++look) {
+      if (run_.host.CallerGone()) {
+        AddTyped(line.substr(0, ChunkStart(line, look)));
+        EndForGone();
+      }
+    }
+    AddTyped(line);
+  }
+  void LineEnd() {
+    ShowTyped();
+    out_.LineEnd();
+  }
+  void End() {
+    ShowTyped();
+    out_.Send();
+  }
+
+ private:
+  void AddTyped(std::string_view chars) {
+    if (chars.empty()) return;
+    if (typed_.data() + typed_.size() == chars.data()) {
+      typed_ = std::string_view(typed_.data(), typed_.size() + chars.size());
+    } else {
+      ShowTyped();
+      typed_ = chars;
+    }
+  }
+  // Where chunk `n` (from 0) of a line starts: at its n-th ESC.
+  static std::size_t ChunkStart(std::string_view line, int n) {
+    std::size_t at = 0;
+    for (std::size_t from = 0; n > 0; --n, from = at + 1)
+      at = line.find(static_cast<char>(kEsc), from);
+    return at;
+  }
+  // The caller is gone: what was shown goes out first.
+  [[noreturn]] void EndForGone() {
+    ShowTyped();
+    out_.Send();
+    CloseDoor(run_, 0, "Lost carrier", true);
+  }
+  void ShowTyped() {
+    if (typed_.empty()) return;
+    out_.Typed(typed_);
+    typed_ = {};
+  }
+
+  DoorRun& run_;
+  HeldOutput out_;
+  std::string_view typed_;  // chunks without codes not shown yet, in the block
 };
 
-// A chunk where no code may start is shown as it stands, as Print would show it.
-void ShowChunk(DoorRun& run, Chunk& chunk) {
-  WatchCaller(run);
-  if (chunk.may_hold_code) {
-    Print(run, chunk.text);
-  } else if (!chunk.text.empty()) {
-    PrintTyped(run, chunk.text);
-  }
-  chunk.text.clear();
-  chunk.may_hold_code = false;
+// Whether the file is at its end, read on where its block is used up.
+bool AtEnd(Display& display, ByteReader& file) {
+  if (file.UsedUp()) display.BlockDone();
+  return file.Eof();
 }
+
+// The chunk so far: its characters where they stand in the reader's block while they
+// follow each other there (the usual case), else a copy (across a line feed, or a block
+// read on in the middle of it).
+class Chunk {
+ public:
+  explicit Chunk(Display& display) : display_(display) {}
+  std::size_t size() const { return copied_ ? text_.size() : view_.size(); }
+  void Add(std::string_view chars, bool may_hold_code) {
+    may_hold_code_ = may_hold_code_ || may_hold_code;
+    if (chars.empty()) return;
+    if (!copied_ && view_.empty()) {
+      view_ = chars;
+    } else if (!copied_ && view_.data() + view_.size() == chars.data()) {
+      view_ = std::string_view(view_.data(), view_.size() + chars.size());
+    } else {
+      Copy();
+      text_ += chars;
+    }
+  }
+  // Before the block it stands in is read over.
+  void Copy() {
+    if (copied_) return;
+    if (!view_.empty()) text_ = view_;  // text_ is empty until a chunk is copied
+    copied_ = true;
+  }
+  void Show() {
+    display_.ShowChunk(copied_ ? text_.view() : view_, may_hold_code_, !copied_);
+    view_ = {};
+    text_.clear();
+    copied_ = may_hold_code_ = false;
+  }
+
+ private:
+  Display& display_;
+  std::string_view view_;
+  text::Str text_;
+  bool copied_ = false;
+  bool may_hold_code_ = false;
+};
 
 // Each character's class: what ends a run of characters in a line (the line's end, a
 // line feed, which never shows, and an ESC, which starts a chunk), and where a code may
@@ -105,17 +215,6 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
   return t;
 }();
 
-// Characters of a line added to the chunk, which is shown each time it is full.
-void AddPlain(DoorRun& run, Chunk& chunk, std::string_view plain, bool may_hold_code) {
-  while (!plain.empty()) {
-    std::size_t take = std::min(plain.size(), text::Str::kCapacity - chunk.text.size());
-    chunk.text += plain.substr(0, take);
-    chunk.may_hold_code = chunk.may_hold_code || may_hold_code;
-    plain.remove_prefix(take);
-    if (chunk.text.size() == text::Str::kCapacity) ShowChunk(run, chunk);
-  }
-}
-
 // The characters at the front of `ahead` up to one that ends the run, and the classes
 // seen among them.
 std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
@@ -128,28 +227,82 @@ std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
   return n;
 }
 
+// What ends a whole line's quick look (a line feed or a code start inside it), and an ESC.
+constexpr std::uint8_t kNotPlain = 1;
+constexpr std::uint8_t kChunkStart = 2;
+constexpr std::array<std::uint8_t, 256> kLineClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c)
+    if (MayStartCode(static_cast<std::uint8_t>(c))) t[c] = kNotPlain;
+  t[kLf] = kNotPlain;
+  t[kEsc] = kChunkStart;
+  return t;
+}();
+
+// The usual line, shown at once: after its leading line feeds it ends with a carriage
+// return in the block and holds no line feed, no code start and no chunk of 255
+// characters or more, so its chunks follow each other in the block, and none fills up.
+// Nothing (nullopt) where the line is not such a line: all of it but the leading line
+// feeds is still ahead.
+std::optional<bool> ShowPlainLine(Display& display, ByteReader& file) {
+  std::string_view ahead = file.Buffered();
+  std::size_t lead = 0;
+  while (lead < ahead.size() && ahead[lead] == static_cast<char>(kLf)) ++lead;
+  file.Skip(lead);
+  ahead.remove_prefix(lead);
+  std::size_t cr = ahead.find(static_cast<char>(kCr));
+  if (cr == std::string_view::npos) return std::nullopt;
+  std::string_view line = ahead.substr(0, cr);
+  int chunks = 1;
+  std::size_t chunk_start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    std::uint8_t k = kLineClass[static_cast<std::uint8_t>(line[i])];
+    if (k == 0) continue;
+    if (k == kNotPlain || i - chunk_start >= text::Str::kCapacity) return std::nullopt;
+    chunk_start = i;
+    ++chunks;
+  }
+  if (line.size() - chunk_start >= text::Str::kCapacity) return std::nullopt;
+  display.ShowPlainLine(line, chunks);
+  file.Skip(cr + 1);
+  return !line.empty();
+}
+
 // One line up to a carriage return, control-Z or the end, in chunks of at most 255
 // characters; an ESC starts a new chunk, so an escape sequence is handed on from its
 // start. Line feeds never show. Returns whether the line held anything.
-bool ShowLine(DoorRun& run, ByteReader& file) {
-  Chunk chunk;
+bool ShowLine(Display& display, ByteReader& file) {
+  if (!file.UsedUp()) {
+    if (std::optional<bool> any = ShowPlainLine(display, file)) return *any;
+  }
+  Chunk chunk(display);
   bool any = false;
-  for (std::string_view ahead; !(ahead = file.Buffered()).empty();) {
+  for (;;) {
+    if (file.UsedUp()) {  // the chunk is kept before the block is read over
+      chunk.Copy();
+      display.BlockDone();
+    }
+    std::string_view ahead = file.Buffered();
+    if (ahead.empty()) break;
     std::uint8_t seen = 0;
-    std::size_t plain = RunLength(ahead, seen);
+    std::size_t plain = RunLength(ahead.substr(0, text::Str::kCapacity - chunk.size()), seen);
     any = any || plain != 0;
-    AddPlain(run, chunk, ahead.substr(0, plain), (seen & kCodeStart) != 0);
+    chunk.Add(ahead.substr(0, plain), (seen & kCodeStart) != 0);
     file.Skip(plain);
+    if (chunk.size() == text::Str::kCapacity) {
+      chunk.Show();  // full: the run goes on in the next chunk
+      continue;
+    }
     if (plain == ahead.size()) continue;
     auto c = static_cast<std::uint8_t>(ahead[plain]);
     file.Skip(1);
     if (c == kCr) break;
     if (c == kLf) continue;
     any = true;
-    ShowChunk(run, chunk);  // an ESC starts a chunk
-    chunk.text.push_back(static_cast<char>(c));
+    chunk.Show();  // an ESC starts a chunk
+    chunk.Add(ahead.substr(plain, 1), false);
   }
-  ShowChunk(run, chunk);
+  chunk.Show();
   return any;
 }
 
@@ -165,15 +318,17 @@ bool DisplayFile(DoorRun& run, const text::Str& name) {
   text::Str path = ChooseFile(run, name, false);
   ByteReader file;
   bool opened = file.Open(run, path.view());
+  Display display(run);
   bool stop = false;
   bool first_line = true;
-  while (opened && !file.Eof() && !stop && !run.state().DisplayAbort) {
-    bool shown = ShowLine(run, file);
+  while (opened && !AtEnd(display, file) && !stop && !run.state().DisplayAbort) {
+    bool shown = ShowLine(display, file);
     // A file that starts with an empty line does not start with a blank line on screen.
-    if (!file.Eof() && (shown || !first_line)) PrintLn(run, "");
+    if (!AtEnd(display, file) && (shown || !first_line)) display.LineEnd();
     first_line = false;
     NoteStop(run, stop);
   }
+  display.End();
   file.Close();
   SwitchPagingOn(run);
   return opened;
@@ -188,7 +343,7 @@ bool DisplayFilePlain(DoorRun& run, const text::Str& name) {
     text::Str line;
     int error = file.ReadLine(line);
     if (error != dos::kOk) RunTimeError(run, error, path.view());
-    WatchCaller(run);
+    if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
     PrintPlainLn(run, line);
     NoteStop(run, stop);
   }

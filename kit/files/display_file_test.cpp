@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/comm/comm.h"
+#include "kit/comm/shutdown.h"
 #include "kit/output/output.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/test_door.h"
@@ -317,6 +318,165 @@ TEST(DisplayFileBlocks, ChunksAreTheCharactersOneByOne) {
   EXPECT_EQ(shown.TakeWire(), by_char.TakeWire());
   EXPECT_EQ(shown_looks, char_looks);
   EXPECT_GT(shown_looks, 100);
+}
+
+// The file's characters one by one as the display shows them: a chunk before every ESC,
+// at 255 characters and at every line end, the caller looked for before each.
+void ShowByCharacter(DoorRun& run, std::string_view visible) {
+  text::Str chunk;
+  auto show = [&] {
+    if (CallerLost(run)) CloseDoor(run, 0, "Lost carrier", true);
+    if (!chunk.empty()) Print(run, chunk);
+    chunk.clear();
+  };
+  std::size_t at = 0;
+  while (at < visible.size()) {
+    for (char c; at < visible.size() && (c = visible[at++]) != '\r';) {
+      if (c == '\n') continue;
+      if (c == '\x1b') show();
+      chunk.push_back(c);
+      if (chunk.size() == text::Str::kCapacity) show();
+    }
+    show();
+    if (at < visible.size()) PrintLn(run, "");
+  }
+}
+
+// Lines of plain characters and escape sequences, whole in a block or across one, of
+// chunks just below, at and above the 255 of a chunk, with the caller leaving at any look.
+TEST(DisplayFileBlocks, PlainLinesAreTheCharactersOneByOne) {
+  const std::string esc = "\x1b[1;3";
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) {
+    const auto n = static_cast<std::size_t>(i % 7 == 0 ? 252 + i % 5 : i * 13 % 90);
+    switch (i % 6) {
+      case 0:
+        text += esc + "1m" + std::string(n, 'a') + "\r\n";
+        break;
+      case 1:
+        text += std::string(n, 'b') + "\x1b[0m\x1b[1m\x1b[2m" + std::string(n % 9, 'c') + "\r\n";
+        break;
+      case 2:
+        text += "\r\n\r\n" + esc + "2m" + std::string(n, 'd') + "\r";
+        break;
+      case 3:
+        text += std::string(n, 'e') + "\n" + esc + "3m" + "\r\n";
+        break;
+      case 4:
+        text += "\n\n" + std::string(n, 'f') + "\r\n";
+        break;
+      default:
+        text += esc + "4m" + std::string(n, 'g') + esc + "5mh\r\n";
+        break;
+    }
+  }
+  dos::testing::TempDir dir;
+  dir.Write("PLAIN.ANS", text);
+  for (std::uint8_t kind : {testing::kUartDriver, testing::kFossilDriver}) {
+    std::vector<int> gone_looks = {0, 137, 300, 1001};                  // 0: never
+    for (int look = 1; look <= 24; ++look) gone_looks.push_back(look);  // the first lines
+    for (int gone_at : gone_looks) {
+      SCOPED_TRACE(std::string(kind == testing::kUartDriver ? "UART" : "FOSSIL") +
+                   ", gone at look " + std::to_string(gone_at));
+      struct Side {
+        explicit Side(std::uint8_t kind) : door(kind, 38400) {}
+        testing::SerialDoor door;
+        int looks = 0;
+        std::optional<int> code;
+      };
+      Side shown(kind), by_char(kind);
+      for (Side* side : {&shown, &by_char}) {
+        side->door.run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+        side->door.run.state().PagingOn = false;
+        side->door.TakeWire();
+        side->door.run.host.caller_gone = [side, gone_at] { return ++side->looks == gone_at; };
+      }
+      shown.code = testing::ExitCodeOf(
+          [&] { DisplayFile(shown.door.run, text::Str(dir.path() + "\\PLAIN.ANS")); });
+      by_char.code = testing::ExitCodeOf([&] { ShowByCharacter(by_char.door.run, text); });
+      EXPECT_EQ(shown.code, by_char.code);
+      EXPECT_EQ(shown.looks, by_char.looks);
+      EXPECT_TRUE(shown.door.Wire() == by_char.door.Wire());
+      EXPECT_EQ(ScreenText(shown.door.machine), ScreenText(by_char.door.machine));
+    }
+  }
+}
+
+// The display holds the caller's bytes of a block and sends them together; a caller who
+// leaves in the middle still gets everything shown before, and the display notices within
+// the block: at once for the host's word, by the block's end for the carrier.
+TEST(DisplayFileBlocks, FarEndGoneMidDisplayGetsEverythingShownAndEndsTheRunSoon) {
+  const std::string line = "\x1b[0m" + std::string(70, 'x');
+  std::string text;
+  while (text.size() < 256 * 1024) text += line + "\r\n";
+  dos::testing::TempDir dir;
+  dir.Write("LONG.ANS", text);
+  constexpr int kLinesBefore = 300;                   // in the file's sixth block
+  constexpr int kLooksBefore = 2 * kLinesBefore + 1;  // two chunks a line, the first empty
+  const int looks_per_block = 2 * (4096 / static_cast<int>(line.size() + 2) + 1);
+  for (std::uint8_t kind : {testing::kUartDriver, testing::kFossilDriver}) {
+    for (bool carrier : {true, false}) {
+      SCOPED_TRACE(std::string(kind == testing::kUartDriver ? "UART" : "FOSSIL") +
+                   (carrier ? ", carrier drops" : ", the host says gone"));
+      testing::SerialDoor door(kind, 38400);
+      door.run.info.SetStr(DoorInfo::kGraphicsMode, "ANS");
+      door.run.state().PagingOn = false;
+      door.TakeWire();
+      int looks = 0;
+      bool gone = false;
+      door.run.host.caller_gone = [&] {
+        if (++looks == kLooksBefore) {
+          if (carrier) door.line.SetCarrier(false);
+          gone = !carrier;
+        }
+        return gone;
+      };
+      std::optional<int> code =
+          testing::ExitCodeOf([&] { DisplayFile(door.run, text::Str(dir.path() + "\\LONG.ANS")); });
+      EXPECT_EQ(code, 0);
+      EXPECT_NE(ScreenText(door.machine).find("Lost carrier"), std::string::npos);
+      std::string shown;
+      const std::string line_end = kind == testing::kUartDriver ? "\n\r" : "\r\n";
+      for (int i = 0; i < kLinesBefore; ++i) shown += line + line_end;
+      EXPECT_TRUE(door.Wire().starts_with(shown)) << door.Wire().size() << " bytes on the wire";
+      if (carrier) {
+        EXPECT_LE(looks, kLooksBefore + looks_per_block);
+      } else {
+        EXPECT_EQ(looks, kLooksBefore);
+      }
+    }
+  }
+}
+
+// The more-prompt comes after every byte shown before it, on the caller's side too.
+TEST(DisplayFileBlocks, TheMorePromptFollowsTheLinesBeforeIt) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dos::testing::TempDir dir;
+  dir.Write("PAGES.ASC", text);
+  for (std::uint8_t kind : {testing::kUartDriver, testing::kFossilDriver}) {
+    SCOPED_TRACE(kind == testing::kUartDriver ? "UART" : "FOSSIL");
+    auto paged_door = [](testing::SerialDoor& door) {
+      door.run.info.SetStr(DoorInfo::kGraphicsMode, "ASC");
+      door.run.info.SetU8(DoorInfo::kPageLength, 6);
+      testing::GiveTime(door.run, 3600);
+      door.run.state().PagingOn = true;
+      door.run.state().LineCounter = 1;
+      for (int i = 0; i < 10; ++i) door.machine.keyboard.Push('\r', 0);
+      door.TakeWire();
+    };
+    testing::SerialDoor shown(kind, 38400), by_line(kind, 38400);
+    paged_door(shown);
+    paged_door(by_line);
+    DisplayFile(shown.run, text::Str(dir.path() + "\\PAGES.ASC"));
+    for (int i = 1; i <= 40; ++i) {
+      Print(by_line.run, text::Str("line " + std::to_string(i)));
+      PrintLn(by_line.run, "");
+    }
+    std::string wire = shown.TakeWire();
+    EXPECT_EQ(wire, by_line.TakeWire());
+    EXPECT_NE(wire.find("\x1b[78D"), std::string::npos);  // a prompt came, and was erased
+  }
 }
 
 // A long display notices a caller who is gone while it runs, between more-prompts or

@@ -61,6 +61,24 @@ bool HoldsNoCode(const text::Str& s) {
                       [](char c) { return MayStartCode(static_cast<unsigned char>(c)); });
 }
 
+// PrintLn's line end on the sysop's side, and the capture of the line.
+void LocalLineEnd(DoorRun& run) {
+  AnsiPutChar(run, '\r');
+  run.machine.console.WriteLine("");
+  CaptureLine(run);
+}
+
+// PrintLn's count of the line; true when the more-prompt is due.
+bool CountLine(DoorRun& run) {
+  DoorState& state = run.state();
+  ++state.LineCounter;
+  if (state.LineCounter >= run.info.PageLength() && state.PagingOn) {
+    state.LineCounter = 1;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Print(DoorRun& run, const text::Str& s) {
@@ -79,9 +97,7 @@ void PrintLn(DoorRun& run, const text::Str& s) {
   } else {
     EchoLocal(run, s);
   }
-  AnsiPutChar(run, '\r');
-  run.machine.console.WriteLine("");
-  CaptureLine(run);
+  LocalLineEnd(run);
   if (!run.info.LocalOnly()) {
     if (parts) {
       SendParts(run, *parts);
@@ -90,12 +106,7 @@ void PrintLn(DoorRun& run, const text::Str& s) {
     }
     ComSendLine(run, text::Str());
   }
-  DoorState& state = run.state();
-  ++state.LineCounter;
-  if (state.LineCounter >= run.info.PageLength() && state.PagingOn) {
-    state.LineCounter = 1;
-    MorePrompt(run);
-  }
+  if (CountLine(run)) MorePrompt(run);
 }
 
 void PrintPlain(DoorRun& run, const text::Str& s) {
@@ -187,6 +198,31 @@ void MorePrompt(DoorRun& run) {
     run.state().PagingOn = false;
   else if (answer == "N")
     run.state().StopDisplay = true;
+}
+
+void HeldOutput::Typed(std::string_view s) {
+  AnsiPutText(run_, s);
+  if (!run_.info.LocalOnly()) held_.append(s);
+}
+
+void HeldOutput::Print(const text::Str& s) {
+  Send();
+  kit::Print(run_, s);
+}
+
+void HeldOutput::LineEnd() {
+  LocalLineEnd(run_);
+  if (!run_.info.LocalOnly()) held_.append(ComLineEnd(run_));
+  if (CountLine(run_)) {
+    Send();
+    MorePrompt(run_);
+  }
+}
+
+void HeldOutput::Send() {
+  if (held_.empty()) return;
+  ComSendRun(run_, held_);
+  held_.clear();
 }
 
 }  // namespace kit

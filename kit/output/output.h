@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "kit/core/door_run.h"
 #include "text/pstring.h"
@@ -26,5 +28,30 @@ void GotoXY(DoorRun& run, std::int16_t column, std::int16_t row);
 void EraseBack(DoorRun& run, std::uint8_t count);
 void EnterPrompt(DoorRun& run);
 void MorePrompt(DoorRun& run);
+
+// Texts shown one after the other whose bytes for the caller are held and go out together
+// (a display file's block): each shows on the sysop's screen at once, as PrintTyped,
+// Print and PrintLn show it, and the caller gets the same bytes in the same order. Before
+// anything that may send or wait on its own (a text's codes, the more-prompt) what is held
+// goes out. Send it before the door may end (a caller found gone) and at the end.
+class HeldOutput {
+ public:
+  explicit HeldOutput(DoorRun& run) : run_(run) {}
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  // PrintTyped of characters that hold no carriage return.
+  void Typed(std::string_view s);
+  // Print.
+  void Print(const text::Str& s);
+  // PrintLn of an empty text.
+  void LineEnd();
+  // What is held goes to the caller now.
+  void Send();
+
+ private:
+  DoorRun& run_;
+  std::string held_;
+};
 
 }  // namespace kit
