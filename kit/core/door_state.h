@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dos/zeroed_memory.h"
 #include "text/pstring.h"
 
 namespace kit {
@@ -40,10 +41,16 @@ struct DoorState {
 };
 
 // One string-table block: `Slots` entries of 256 bytes (a length byte and 255 characters).
-// Allocated without clearing, as the heap gives it.
+// Its memory comes cleared from the host, page by page: a block made without initializing
+// (`new StringBlock<N>`) reads as zeros and costs nothing until a slot is written.
 template <std::size_t Slots>
 struct StringBlock {
   std::array<std::array<std::uint8_t, 256>, Slots> slots;
+
+  static void* operator new(std::size_t size) { return dos::AllocateZeroed(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    dos::FreeZeroed(block, size);
+  }
 };
 
 struct MciEntry {
@@ -58,6 +65,9 @@ struct DoorObject {
   std::unique_ptr<StringBlock<51>> block3;  // entries 100..150
   std::unique_ptr<StringBlock<50>> block4;  // entries 151..200
   std::unique_ptr<DoorState> state;
+  // The blocks hold only zeros, as they were made: a load may leave the slot of an empty
+  // record unwritten (it reads the same).
+  bool blocks_cleared = false;
 };
 
 }  // namespace kit

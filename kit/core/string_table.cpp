@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <span>
 
 #include "kit/core/runtime_error.h"
@@ -15,6 +17,8 @@ constexpr std::size_t kRecordSize = 256;
 constexpr int kEntries = 200;
 // Entries 1..150 must all be there; a file may end anywhere in 151..200.
 constexpr int kRequiredEntries = 150;
+// Records read from the file in one go.
+constexpr std::size_t kChunkRecords = 32;
 constexpr char kOutOfRange[] = "STRINGBASE ERROR! INDEX OUT OF RANGE!";
 
 using Slot = std::array<std::uint8_t, kRecordSize>;
@@ -27,19 +31,20 @@ Slot& SlotOf(DoorObject& object, int index) {
   return object.block4->slots[index - 151];
 }
 
-// One heap block's slots as bytes, in entry order.
-struct Block {
-  std::span<std::uint8_t> slots;
-};
-
-template <std::size_t N>
-Block BytesOf(StringBlock<N>& block) {
-  return {std::span<std::uint8_t>(block.slots.data()->data(), N * kRecordSize)};
+// Record `i` of a chunk read from the file.
+std::span<const std::uint8_t, kRecordSize> RecordOf(std::span<const std::uint8_t> chunk,
+                                                    std::size_t i) {
+  return chunk.subspan(i * kRecordSize).first<kRecordSize>();
 }
 
-std::array<Block, 4> Blocks(DoorObject& object) {
-  return {BytesOf(*object.block1), BytesOf(*object.block2), BytesOf(*object.block3),
-          BytesOf(*object.block4)};
+// Entry `index` as the file has it. A slot still as its block was made already holds an
+// empty record: it is left unwritten, so the pages of empty entries are never touched.
+void Fill(DoorObject& object, int index, std::span<const std::uint8_t, kRecordSize> record) {
+  // All zeros: the first byte is zero and every byte equals the one before it.
+  const bool empty =
+      record[0] == 0 && std::memcmp(record.data(), record.data() + 1, kRecordSize - 1) == 0;
+  if (object.blocks_cleared && empty) return;
+  std::copy(record.begin(), record.end(), SlotOf(object, index).begin());
 }
 
 }  // namespace
@@ -58,21 +63,24 @@ std::uint8_t LoadStringTable(DoorRun& run, const dos::ResolvedPath& found) {
   dos::RecordFile file;
   if (int error = file.Open(run.dos, found, name.view(), kRecordSize); error != dos::kOk)
     return static_cast<std::uint8_t>(error);
-  // The records the file holds whole go straight into the slots, a block at a time; a
-  // record it holds only part of is not read, so its slot and the ones after it stay as
-  // they were.
-  const std::size_t held = std::min<std::size_t>(file.WholeRecords(), kEntries);
+  // The records come a chunk at a time through one buffer, and each whole one goes to its
+  // slot; a record the file holds only part of is not taken, so its slot and the ones
+  // after it stay as they were.
+  // The buffer from the heap, where the records read before this one just gave theirs back.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunkRecords * kRecordSize]);
+  const std::span<std::uint8_t> chunk(buffer.get(), kChunkRecords * kRecordSize);
   std::size_t loaded = 0;
-  for (const Block& block : Blocks(*run.object)) {
-    const std::size_t wanted =
-        std::min(block.slots.size() / kRecordSize, held - std::min(held, loaded));
-    if (wanted == 0) break;
+  while (loaded < kEntries) {
+    const std::size_t wanted = std::min<std::size_t>(kChunkRecords, kEntries - loaded);
     std::size_t read = 0;
-    const int error = file.ReadRecords(block.slots.first(wanted * kRecordSize), read);
+    const int error = file.ReadRecordsInto(chunk.first(wanted * kRecordSize), read);
+    for (std::size_t i = 0; i < read; ++i)
+      Fill(*run.object, static_cast<int>(loaded + i + 1), RecordOf(chunk, i));
     loaded += read;
     if (error != dos::kOk) break;
   }
   file.Close();
+  run.object->blocks_cleared = false;
   if (loaded < kRequiredEntries) RunTimeError(run, dos::kReadPastEnd, name.view());
   return loaded < kEntries ? 1 : 0;
 }
@@ -89,6 +97,7 @@ text::Str GetStr(DoorRun& run, std::int16_t index) {
 void PutStr(DoorRun& run, std::int16_t index, const text::Str& s) {
   if (index < 1 || index > kEntries) return;
   Slot& slot = SlotOf(*run.object, index);
+  run.object->blocks_cleared = false;
   slot.fill(0);
   slot[0] = static_cast<std::uint8_t>(s.size());
   std::copy_n(s.view().begin(), s.size(), slot.begin() + 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "kit/testing/board_dir_fixture.h"
 #include "kit/testing/test_door.h"
 #include "platform/dos/program_exit.h"
@@ -152,6 +155,46 @@ TEST_F(StringTable, LengthByteDecidesTheText) {
   ASSERT_EQ(seven.size(), 255u);
   EXPECT_EQ(seven.view().substr(0, 7), "entry 7");
   EXPECT_EQ(seven[254], 0xEE);
+}
+
+// An empty record (all zeros) in the file empties its entry whatever the slot held before:
+// blocks as the start makes them (cleared, the slot may stay unwritten), blocks that held
+// texts, and cleared blocks an entry was put into since.
+TEST_F(StringTable, AnEmptyRecordEmptiesItsEntry) {
+  auto bytes = StrsFile(200);
+  std::fill_n(bytes.begin() + 4 * 256, 256, 0);    // entry 5
+  std::fill_n(bytes.begin() + 199 * 256, 256, 0);  // entry 200
+  board.Write("STRS1.1", bytes);
+  struct Case {
+    const char* what;
+    bool cleared;
+    bool put;
+  };
+  for (const Case& c : {Case{"cleared", true, false}, Case{"held texts", false, false},
+                        Case{"cleared, then a text put", true, true}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.cleared) MarkSlots();
+    door.run.object->blocks_cleared = c.cleared;
+    if (c.put) {
+      PutStr(door.run, 5, "put");
+      PutStr(door.run, 200, "put");
+    }
+    EXPECT_EQ(LoadStringTable(door.run), 0);
+    EXPECT_EQ(GetStr(door.run, 4).str(), "entry 4");
+    EXPECT_EQ(GetStr(door.run, 5).str(), "");
+    EXPECT_EQ(GetStr(door.run, 200).str(), "");
+    EXPECT_FALSE(door.run.object->blocks_cleared) << "the blocks hold the file now";
+  }
+}
+
+// The blocks start-up makes read as zeros without being written: every entry a load never
+// reached is an empty text.
+TEST(StringBlock, MadeWithoutInitializingReadsAsZeros) {
+  std::unique_ptr<StringBlock<51>> block(new StringBlock<51>);
+  for (const auto& slot : block->slots)
+    ASSERT_TRUE(std::all_of(slot.begin(), slot.end(), [](std::uint8_t b) { return b == 0; }));
+  block->slots[50][255] = 1;  // the last byte is the block's own
+  EXPECT_EQ(block->slots[50][255], 1);
 }
 
 }  // namespace

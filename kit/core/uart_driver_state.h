@@ -18,7 +18,9 @@ struct UartDriverState {
   std::uint16_t base = 0;
   std::uint16_t irq = 0;
   std::uint8_t vector = 0;
-  std::array<std::uint8_t, kRingLast + 1> ring{};
+  // Only bytes the interrupt handler has written are ever read, so the ring starts unset:
+  // a run that receives little never touches most of its pages.
+  std::array<std::uint8_t, kRingLast + 1> ring;
   std::uint16_t head = 0;   // next slot the interrupt handler writes
   std::uint16_t tail = 0;   // next slot the reader takes
   std::uint16_t count = 0;  // bytes in the ring
@@ -27,6 +29,18 @@ struct UartDriverState {
   std::uint8_t saved_ier = 0;
   std::uint8_t saved_pic_mask = 0;
   pc::InterruptHandler saved_vector{};
+
+  // Back to the state at program start: the driver closed, the ring empty (its bytes are
+  // left as they are).
+  void Clear() {
+    open = false;
+    port = base = irq = 0;
+    vector = 0;
+    head = tail = count = 0;
+    xoff_held = false;
+    saved_lcr = saved_ier = saved_pic_mask = 0;
+    saved_vector = {};
+  }
 };
 
 }  // namespace kit

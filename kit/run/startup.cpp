@@ -1,7 +1,9 @@
 #include "kit/run/startup.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kit/comm/comm.h"
@@ -32,14 +34,16 @@ text::Str Decimal(std::uint8_t n) {
 }
 
 // The door object first, then the state, then the string table's blocks. The blocks come
-// zero-filled, so entries a load never reached read as empty texts.
+// zero-filled, so entries a load never reached read as empty texts; they are made without
+// initializing, as their pages come cleared, so only the slots a load fills are written.
 void AllocateHeapBlocks(DoorRun& run) {
   run.object = std::make_unique<DoorObject>();
   run.object->state = std::make_unique<DoorState>();
-  run.object->block1 = std::make_unique<StringBlock<50>>();
-  run.object->block2 = std::make_unique<StringBlock<49>>();
-  run.object->block3 = std::make_unique<StringBlock<51>>();
-  run.object->block4 = std::make_unique<StringBlock<50>>();
+  run.object->block1.reset(new StringBlock<50>);
+  run.object->block2.reset(new StringBlock<49>);
+  run.object->block3.reset(new StringBlock<51>);
+  run.object->block4.reset(new StringBlock<50>);
+  run.object->blocks_cleared = true;
 }
 
 // A board file that is there but is no regular file (a FIFO or a device would block the
@@ -78,7 +82,9 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, const dos::ResolvedPat
     if (Missing(error)) return false;
     RunTimeError(run, error, path.view());
   }
-  std::vector<std::uint8_t> record(N);
+  // Unfilled: the read fills all of it, or the image is left alone.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[N]);
+  const std::span<std::uint8_t> record(buffer.get(), N);
   if (int error = file.Read(record); error != dos::kOk) {
     file.Close();
     RunTimeError(run, error, path.view());
@@ -177,7 +183,7 @@ void ConfineLocalOutput(DoorRun& run) {
 void DoorStartup(DoorRun& run) {
   // The line as at program start: no driver picked, the UART driver closed, its ring empty.
   run.com_driver = &kNoComDriver;
-  run.uart = UartDriverState{};
+  run.uart.Clear();
   ConnectDoorHooks(run);
   AnsiReset(run);
 

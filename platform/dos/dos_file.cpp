@@ -132,6 +132,9 @@ int RecordFile::OpenHost(const Dos& dos, const ResolvedPath& r, const char* mode
   Close();
   file_ = OpenHostFile(dos, r.host, mode, r.kind);
   if (!file_) return OpenError(errno);
+  // Records go to and from the host whole, each in one call: no stream buffer between
+  // (nor the look at the file that sizing one takes).
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   record_size_ = record_size;
   dos_path_ = std::string(dos_path);
   writable_ = writable;
@@ -187,16 +190,22 @@ std::size_t RecordFile::WholeRecords() const {
 }
 
 int RecordFile::ReadRecords(std::span<std::uint8_t> records, std::size_t& read) {
-  read = 0;
-  if (!file_) return kFileNotOpen;
-  SwitchDirection(false);
-  const std::size_t wanted = records.size() / record_size_;
   // Through a buffer of its own, so a record that arrives only in part (the file cut short
   // meanwhile, a failed read) leaves its place in `records` as it was. The read fills what
   // is copied, so the buffer starts unfilled.
-  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[wanted * record_size_]);
-  read = std::fread(buf.get(), record_size_, wanted, file_);
+  const std::size_t size = record_size_ == 0 ? 0 : records.size() / record_size_ * record_size_;
+  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size]);
+  const int error = ReadRecordsInto({buf.get(), size}, read);
   std::copy_n(buf.get(), read * record_size_, records.begin());
+  return error;
+}
+
+int RecordFile::ReadRecordsInto(std::span<std::uint8_t> scratch, std::size_t& read) {
+  read = 0;
+  if (!file_) return kFileNotOpen;
+  SwitchDirection(false);
+  const std::size_t wanted = scratch.size() / record_size_;
+  read = std::fread(scratch.data(), record_size_, wanted, file_);
   return read == wanted ? kOk : kReadPastEnd;
 }
 

@@ -98,6 +98,9 @@ class RecordFile {
   // says how many arrived whole: kReadPastEnd when fewer than asked. The records after
   // those are left as they were.
   int ReadRecords(std::span<std::uint8_t> records, std::size_t& read);
+  // The same straight into `scratch`, a buffer of the caller's: past the `read` whole
+  // records its bytes are unspecified (a record that arrived only in part).
+  int ReadRecordsInto(std::span<std::uint8_t> scratch, std::size_t& read);
   int Write(std::span<const std::uint8_t> record);
   void Close();
   bool is_open() const { return file_ != nullptr; }

@@ -221,15 +221,16 @@ void FdLine::ReadIn() {
   pumps_since_read_ = 0;
   read_due_ = false;
   seen_signals_ = LineReadySignals();  // before the read: a signal during it counts again
-  char buf[kReadChunk];
+  if (!read_buf_) read_buf_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+  char* const buf = read_buf_.get();
   ssize_t n =
-      in_socket_ ? recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT) : read(in_fd_, buf, sizeof buf);
+      in_socket_ ? recv(in_fd_, buf, kReadChunk, MSG_DONTWAIT) : read(in_fd_, buf, kReadChunk);
   if (n > 0) {
     // A full read may have left more behind: ask again when drained. A short one took
     // all there was but maybe an end of file, which a host that signals may have named
     // already: that read waits until the door's answer is out (the next flush) or a few
     // entries have passed, so an echo never waits behind it.
-    bool short_read = signalled_ && static_cast<std::size_t>(n) < sizeof buf;
+    bool short_read = signalled_ && static_cast<std::size_t>(n) < kReadChunk;
     read_due_ = !short_read;
     pumps_to_drain_check_ = short_read ? kPumpsPerDrainCheck : 0;
     pumps_since_read_ = pumps_per_read_;

@@ -143,6 +143,10 @@ class FdLine : public pc::HostLine {
   bool watched_ = false;      // the idle wait watches the input
   bool signals_off_ = false;  // for the wait, until the next write or flush
   std::string rx_;
+  // Where a read lands, made at the first read and not cleared: its pages are touched only
+  // by what arrives (on the stack, 16 KB below the caller's frame, every read touched new
+  // ones).
+  std::unique_ptr<char[]> read_buf_;
   std::size_t rx_pos_ = 0;
   std::string tx_;
   std::size_t tx_pos_ = 0;

@@ -7,7 +7,9 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kMeminfoBytes = 8192;
+// MemAvailable is the file's third line: its start holds it, and a small buffer keeps the
+// read in the stack pages the caller already uses.
+constexpr std::size_t kMeminfoBytes = 1024;
 constexpr std::int64_t kFigureKeptMs = 1000;
 
 }  // namespace
@@ -40,8 +42,8 @@ std::optional<std::uint32_t> ParseMemAvailableKb(std::string_view meminfo) {
 
 namespace {
 
-// One read of the whole file (a few hundred bytes; MemAvailable is near its top), with
-// no stream library behind it.
+// One read of the file's start (MemAvailable is near its top), with no stream library
+// behind it.
 std::uint32_t ReadFreeMemoryKb() {
   int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;

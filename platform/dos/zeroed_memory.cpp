@@ -1,0 +1,19 @@
+#include "platform/dos/zeroed_memory.h"
+
+#include <sys/mman.h>
+
+#include <new>
+
+namespace dos {
+
+void* AllocateZeroed(std::size_t size) {
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+void FreeZeroed(void* block, std::size_t size) noexcept {
+  if (block) munmap(block, size);
+}
+
+}  // namespace dos
