@@ -121,6 +121,19 @@ struct Attributes {
   bool changed, bold, blink, reverse;
 };
 
+// A copy of the emulator's attributes to work a rendition out on, and the result put back.
+Attributes AttributesOf(const AnsiState& a) {
+  return {a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+}
+void StoreAttributes(AnsiState& a, const Attributes& t) {
+  a.foreground = t.foreground;
+  a.background = t.background;
+  a.changed = t.changed;
+  a.bold = t.bold;
+  a.blink = t.blink;
+  a.reverse = t.reverse;
+}
+
 template <class A>
 void ResetAttributes(A& a) {
   a.foreground = 7;
@@ -213,14 +226,9 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
     return true;
   }
   if (params.size() < 3) return ApplyFields(a, params);
-  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  Attributes t = AttributesOf(a);
   if (!ApplyFields(t, params)) return false;
-  a.foreground = t.foreground;
-  a.background = t.background;
-  a.changed = t.changed;
-  a.bold = t.bold;
-  a.blink = t.blink;
-  a.reverse = t.reverse;
+  StoreAttributes(a, t);
   return true;
 }
 
@@ -234,7 +242,7 @@ std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
     ResetAttributes(a);
     return 3;
   }
-  Attributes t{a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  Attributes t = AttributesOf(a);
   bool empty_field = false;  // counts only once a digit follows it
   auto digit_at = [&](std::size_t n) { return n < limit && IsDigit(s[n]); };
   for (std::size_t n = 2;;) {
@@ -255,12 +263,7 @@ std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
       ApplyRendition(t, value);
     }
     if (s[n++] == 'm') {
-      a.foreground = t.foreground;
-      a.background = t.background;
-      a.changed = t.changed;
-      a.bold = t.bold;
-      a.blink = t.blink;
-      a.reverse = t.reverse;
+      StoreAttributes(a, t);
       return n;
     }
   }
