@@ -31,14 +31,19 @@ class Dos {
     return i >= 1 && i <= static_cast<int>(args.size()) ? args[i - 1] : std::string();
   }
   int ParamCount() const { return static_cast<int>(args.size()); }
-  // Empty when unset.
+  // Empty when unset. A name set in `env` wins over the host's environment.
   std::string GetEnv(const std::string& name) const {
     auto it = env.find(name);
-    return it == env.end() ? std::string() : it->second;
+    if (it != env.end()) return it->second;
+    const char* value = host_env ? host_env(name.c_str()) : nullptr;
+    return value ? std::string(value) : std::string();
   }
 
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
+  // The host's own environment, asked for a name that `env` does not hold (the host puts
+  // only its own settings there, so a start-up does not copy the whole environment).
+  const char* (*host_env)(const char* name) = nullptr;
   std::map<char, std::string> drives;  // drive letter (capital) to host directory
   std::uint8_t file_mode = 2;          // read/write, compatibility; 42h = deny none
 

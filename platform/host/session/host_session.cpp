@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/drive_map.h"
@@ -51,9 +53,13 @@ void ReportLine(const std::string& line) {
   std::exit(1);
 }
 
-std::map<std::string, std::string> ReadEnvironment() {
+// The host's settings (DOORKIT_*) only: every other name is looked up in the
+// environment when asked (dos::Dos::host_env).
+std::map<std::string, std::string> ReadSettingsEnvironment() {
+  constexpr std::string_view kPrefix = "DOORKIT_";
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, kPrefix.data(), kPrefix.size()) != 0) continue;
     const std::string_view entry = *e;
     const std::size_t eq = entry.find('=');
     if (eq == std::string_view::npos) continue;
@@ -148,7 +154,8 @@ Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
 void Session::ReadSettings(int argc, char** argv) {
   program_name = ProgramName(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i]);
-  dos.env = ReadEnvironment();
+  dos.env = ReadSettingsEnvironment();
+  dos.host_env = [](const char* name) -> const char* { return std::getenv(name); };
   if (auto error = ParseHostSettings(dos.env, settings_)) Fail(*error);
   dump_.SetPath(settings_.screen_dump);
   if (auto it = dos.env.find("DOORKIT_DRIVES"); it != dos.env.end()) {
