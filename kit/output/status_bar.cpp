@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/event_text.h"
 #include "kit/output/output.h"
@@ -119,8 +120,30 @@ void HideCursor(DoorRun& run) {
   Bios(run).SetCursorShape(kCursorOffLine, 7);
 }
 
+namespace {
+
+// The common case, a window as wide as the screen with the cursor inside it: the cells
+// up to column 80 in one run, the cursor after them (on column 80 once that is written),
+// as the cell-by-cell write leaves them.
+bool WriteAcrossScreen(pc::Console& c, pc::TextVideo& video, std::uint8_t attr, const Str& s) {
+  const int col = video.cursor_col();
+  const int row = video.cursor_row();
+  if (c.window_right() != kColumns || c.WhereX() < 1 || c.WhereY() < 1 || row > c.window_bottom() ||
+      col > kColumns || row > video.rows())
+    return false;
+  if (s.empty()) return true;
+  const std::string_view chars = s.view();
+  const int n = std::min<int>(static_cast<int>(chars.size()), kColumns - col + 1);
+  video.PutRun(col, row, chars.substr(0, static_cast<std::size_t>(n)), attr);
+  video.SetCursor(std::min(col + n, kColumns), row);
+  return true;
+}
+
+}  // namespace
+
 void StatusBarWrite(DoorRun& run, std::uint8_t attr, const Str& s) {
   pc::Console& c = run.machine.console;
+  if (WriteAcrossScreen(c, run.machine.video, attr, s)) return;
   pc::VideoBios bios = Bios(run);
   int x = c.WhereX();
   int y = c.WhereY();

@@ -252,6 +252,35 @@ TEST_F(StatusBar, WriteStopsAtColumn80AndLeavesColoursAlone) {
   EXPECT_EQ(console().WhereY(), 25);
 }
 
+// The bar's text against the screen's right edge, from windows of other shapes: the last
+// cell the window shows takes every later character up to column 80.
+TEST_F(StatusBar, WriteInOtherWindowsEndsAsCellByCell) {
+  struct Case {
+    int left, right, x;
+    std::string text;
+    int first_col;
+    const char* cells;
+    int where_x;
+  } cases[] = {
+      {41, 80, 35, "abcdefgh", 75, "abcdef", 40},  // right half: cut at column 80
+      {41, 80, 1, "abc", 41, "abc ", 4},           // room to spare: cursor after the text
+      {1, 40, 38, "abcdef", 38, "abf", 40},        // narrow: the window's last cell
+      {1, 40, 38, std::string(50, 'x'), 38, "xxx", 40},
+  };
+  for (const Case& k : cases) {
+    console().Window(1, 1, 80, 25);
+    console().ClrScr();
+    console().Window(k.left, 1, k.right, 25);
+    console().GotoXY(k.x, 1);
+    StatusBarWrite(run, 0x4F, text::Str(k.text));
+    const std::string cells = k.cells;
+    EXPECT_EQ(Row(1).substr(k.first_col - 1, cells.size()), cells) << k.text;
+    EXPECT_EQ(Row(1).substr(0, k.first_col - 1), std::string(k.first_col - 1, ' ')) << k.text;
+    EXPECT_EQ(console().WhereX(), k.where_x) << k.text;
+    EXPECT_EQ(console().WhereY(), 1) << k.text;
+  }
+}
+
 TEST_F(StatusBar, CursorAndBlinkServices) {
   HideCursor(run);
   EXPECT_TRUE(video().cursor_hidden());
