@@ -59,10 +59,23 @@ using Move = void (*)(pc::Console&, int);
 
 // Each command takes its parameters first: a parameter that is drawn literally moves the
 // cursor before the command reads it.
-template <Move move>
-void CursorMove(DoorRun& run, std::uint8_t final_char) {
+void CursorMove(DoorRun& run, std::uint8_t final_char, Move move) {
   int n = CountOrOne(run, final_char);
   move(Con(run), n);
+}
+// One plain function per command: the command table's check against the parser's finals
+// is a constant expression only over plain functions' addresses.
+void CursorUp(DoorRun& run, std::uint8_t final_char) {
+  CursorMove(run, final_char, MoveUp);
+}
+void CursorDown(DoorRun& run, std::uint8_t final_char) {
+  CursorMove(run, final_char, MoveDown);
+}
+void CursorForward(DoorRun& run, std::uint8_t final_char) {
+  CursorMove(run, final_char, MoveForward);
+}
+void CursorBack(DoorRun& run, std::uint8_t final_char) {
+  CursorMove(run, final_char, MoveBack);
 }
 
 // The count of a move whose first field AnsiNextParam reads without drawing anything: no
@@ -308,10 +321,10 @@ using Command = void (*)(DoorRun&, std::uint8_t final_char);
 
 constexpr std::array<Command, 128> MakeCommands() {
   std::array<Command, 128> t{};
-  t['A'] = CursorMove<MoveUp>;
-  t['B'] = CursorMove<MoveDown>;
-  t['C'] = CursorMove<MoveForward>;
-  t['D'] = CursorMove<MoveBack>;
+  t['A'] = CursorUp;
+  t['B'] = CursorDown;
+  t['C'] = CursorForward;
+  t['D'] = CursorBack;
   t['H'] = CursorPosition;
   t['f'] = CursorPosition;
   t['J'] = EraseDisplay;
