@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "kit/output/ansi_parser.h"
 #include "kit/output/local_screen.h"
@@ -127,88 +131,77 @@ void EraseLine(DoorRun& run, std::uint8_t) {
   c.ClrEol();
 }
 
-// The attributes a rendition sets: the emulator's own, or a copy of them.
-struct Attributes {
-  std::uint16_t foreground;
-  std::uint16_t background;
-  bool changed, bold, blink, reverse;
-};
+// The attributes a rendition sets, packed in one word so that each rendition is one mask
+// and one set of bits: the foreground in bits 0..15, the background in 16..31, and the
+// flags changed, bold, blink and reverse in one byte each from bit 32 on.
+using Attributes = std::uint64_t;
+constexpr Attributes kForeground = 0xFFFF;
+constexpr Attributes kBackground = Attributes{0xFFFF} << 16;
+constexpr Attributes kChanged = Attributes{1} << 32;
+constexpr Attributes kBold = Attributes{1} << 40;
+constexpr Attributes kBlink = Attributes{1} << 48;
+constexpr Attributes kReverse = Attributes{1} << 56;
 
-// A copy of the emulator's attributes to work a rendition out on, and the result put back.
+// The emulator keeps them in the same order, a byte for each flag, so the word is a copy
+// of its bytes.
+constexpr std::size_t kAttributesAt = offsetof(AnsiState, foreground);
+static_assert(std::endian::native == std::endian::little && std::is_standard_layout_v<AnsiState>);
+static_assert(offsetof(AnsiState, background) == kAttributesAt + 2 &&
+              offsetof(AnsiState, changed) == kAttributesAt + 4 &&
+              offsetof(AnsiState, bold) == kAttributesAt + 5 &&
+              offsetof(AnsiState, blink) == kAttributesAt + 6 &&
+              offsetof(AnsiState, reverse) == kAttributesAt + 7);
+
 Attributes AttributesOf(const AnsiState& a) {
-  return {a.foreground, a.background, a.changed, a.bold, a.blink, a.reverse};
+  Attributes t;
+  std::memcpy(&t, reinterpret_cast<const unsigned char*>(&a) + kAttributesAt, sizeof t);
+  return t;
 }
-void StoreAttributes(AnsiState& a, const Attributes& t) {
-  a.foreground = t.foreground;
-  a.background = t.background;
-  a.changed = t.changed;
-  a.bold = t.bold;
-  a.blink = t.blink;
-  a.reverse = t.reverse;
+void StoreAttributes(AnsiState& a, Attributes t) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&a) + kAttributesAt, &t, sizeof t);
 }
 
-template <class A>
-void ResetAttributes(A& a) {
+void ResetAttributes(AnsiState& a) {
   a.foreground = 7;
   a.background = 0;
   a.bold = a.blink = a.reverse = false;
 }
 
-// What each rendition from 0 to 99 does: 38 and 39 name no colour but still mark the
-// attributes as changed; numbers not named here do nothing.
-enum class Effect : std::uint8_t { kNone, kReset, kBold, kBlink, kReverse, kMark, kFore, kBack };
+// What each rendition from 0 to 99 does to the attributes: the bits it keeps, then the
+// bits it sets. 0 resets all but the changed mark; 38 and 39 name no colour but still
+// mark the attributes as changed; numbers not named here do nothing.
 struct Rendition {
-  Effect effect = Effect::kNone;
-  std::uint8_t colour = 0;
+  Attributes keep = ~Attributes{0};
+  Attributes set = 0;
 };
 constexpr std::array<Rendition, 100> kRenditions = [] {
   std::array<Rendition, 100> t{};
-  t[0].effect = Effect::kReset;
-  t[1].effect = Effect::kBold;
-  t[5].effect = Effect::kBlink;
-  t[7].effect = Effect::kReverse;
-  for (int n = 30; n <= 37; ++n) t[n] = {Effect::kFore, kAnsiToPc[n - 30]};
-  t[38].effect = t[39].effect = Effect::kMark;
-  for (int n = 40; n <= 47; ++n) t[n] = {Effect::kBack, kAnsiToPc[n - 40]};
+  t[0] = {kChanged, 7};
+  t[1].set = kBold | kChanged;
+  t[5].set = kBlink | kChanged;
+  t[7].set = kReverse | kChanged;
+  for (int n = 30; n <= 37; ++n) t[n] = {~kForeground, kAnsiToPc[n - 30] | kChanged};
+  t[38].set = t[39].set = kChanged;
+  for (int n = 40; n <= 47; ++n)
+    t[n] = {~kBackground, Attributes{kAnsiToPc[n - 40]} << 16 | kChanged};
   return t;
 }();
 
 // A number of one or two digits.
-template <class A>
-void ApplyRendition(A& a, int n) {
-  const Rendition r = kRenditions[static_cast<std::size_t>(n)];
-  switch (r.effect) {
-    case Effect::kNone:
-      return;
-    case Effect::kReset:
-      ResetAttributes(a);
-      return;
-    case Effect::kBold:
-      a.bold = true;
-      break;
-    case Effect::kBlink:
-      a.blink = true;
-      break;
-    case Effect::kReverse:
-      a.reverse = true;
-      break;
-    case Effect::kMark:
-      break;
-    case Effect::kFore:
-      a.foreground = r.colour;
-      break;
-    case Effect::kBack:
-      a.background = r.colour;
-      break;
-  }
-  a.changed = true;
+void ApplyRendition(Attributes& t, int n) {
+  const Rendition& r = kRenditions[static_cast<std::size_t>(n)];
+  t = (t & r.keep) | r.set;
+}
+void ApplyRendition(AnsiState& a, int n) {
+  Attributes t = AttributesOf(a);
+  ApplyRendition(t, n);
+  StoreAttributes(a, t);
 }
 
 // The fields of a rendition applied one by one: an empty field is 0, and the empty
 // fields after the last digit do not count. False at a field of three digits or more,
 // where the fields before it have been applied.
-template <class A>
-bool ApplyFields(A& a, std::string_view params) {
+bool ApplyFields(Attributes& a, std::string_view params) {
   const char* at = params.data();
   const char* const end = at + params.size();
   bool empty_field = false;  // counts only once a digit follows it
@@ -238,7 +231,6 @@ bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
     ResetAttributes(a);
     return true;
   }
-  if (params.size() < 3) return ApplyFields(a, params);
   Attributes t = AttributesOf(a);
   if (!ApplyFields(t, params)) return false;
   StoreAttributes(a, t);
@@ -271,7 +263,7 @@ std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
     if (value == -1) {
       empty_field = true;
     } else {
-      if (empty_field) ResetAttributes(t);  // rendition 0, once for any number in a row
+      if (empty_field) ApplyRendition(t, 0);  // once for any number in a row
       empty_field = false;
       ApplyRendition(t, value);
     }
