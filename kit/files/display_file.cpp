@@ -13,6 +13,7 @@
 #include "kit/core/file_lookup.h"
 #include "kit/core/runtime_error.h"
 #include "kit/files/byte_reader.h"
+#include "kit/files/plain_line.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/output.h"
 #include "platform/dos/dos_file.h"
@@ -227,18 +228,6 @@ std::size_t RunLength(std::string_view ahead, std::uint8_t& seen) {
   return n;
 }
 
-// What ends a whole line's quick look (a line feed or a code start inside it), and an ESC.
-constexpr std::uint8_t kNotPlain = 1;
-constexpr std::uint8_t kChunkStart = 2;
-constexpr std::array<std::uint8_t, 256> kLineClass = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (std::size_t c = 0; c < t.size(); ++c)
-    if (MayStartCode(static_cast<std::uint8_t>(c))) t[c] = kNotPlain;
-  t[kLf] = kNotPlain;
-  t[kEsc] = kChunkStart;
-  return t;
-}();
-
 // The usual line, shown at once: after its leading line feeds it ends with a carriage
 // return in the block and holds no line feed, no code start and no chunk of 255
 // characters or more, so its chunks follow each other in the block, and none fills up.
@@ -253,16 +242,8 @@ std::optional<bool> ShowPlainLine(Display& display, ByteReader& file) {
   std::size_t cr = ahead.find(static_cast<char>(kCr));
   if (cr == std::string_view::npos) return std::nullopt;
   std::string_view line = ahead.substr(0, cr);
-  int chunks = 1;
-  std::size_t chunk_start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    std::uint8_t k = kLineClass[static_cast<std::uint8_t>(line[i])];
-    if (k == 0) continue;
-    if (k == kNotPlain || i - chunk_start >= text::Str::kCapacity) return std::nullopt;
-    chunk_start = i;
-    ++chunks;
-  }
-  if (line.size() - chunk_start >= text::Str::kCapacity) return std::nullopt;
+  int chunks = PlainLineChunks(line, text::Str::kCapacity);
+  if (chunks == 0) return std::nullopt;
   display.ShowPlainLine(line, chunks);
   file.Skip(cr + 1);
   return !line.empty();

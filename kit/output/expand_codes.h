@@ -14,9 +14,10 @@ using ExpandedText = std::array<text::Str, 3>;
 
 // The characters where a code may start: "@", ":" (a width suffix) and control-A. A text
 // that holds none of them expands to itself.
+inline constexpr std::array<char, 3> kCodeStarts{'@', ':', 1};
 inline constexpr std::array<bool, 256> kMayStartCode = [] {
   std::array<bool, 256> t{};
-  t['@'] = t[':'] = t[1] = true;
+  for (char c : kCodeStarts) t[static_cast<unsigned char>(c)] = true;
   return t;
 }();
 constexpr bool MayStartCode(std::uint8_t c) {
