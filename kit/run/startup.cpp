@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "kit/comm/comm.h"
@@ -82,15 +81,12 @@ bool ReadFirstRecord(DoorRun& run, const text::Str& path, const dos::ResolvedPat
     if (Missing(error)) return false;
     RunTimeError(run, error, path.view());
   }
-  // Unfilled: the read fills all of it, or the image is left alone.
-  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[N]);
-  const std::span<std::uint8_t> record(buffer.get(), N);
-  if (int error = file.Read(record); error != dos::kOk) {
+  // Straight into its place: a read that falls short ends the door before the image is used.
+  if (int error = file.Read(image.bytes()); error != dos::kOk) {
     file.Close();
     RunTimeError(run, error, path.view());
   }
   file.Close();
-  image.Load(record);
   return true;
 }
 
