@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace host {
 namespace {
@@ -37,6 +38,7 @@ HostClock::HostClock() : start_ms_(MonotonicNowMs()) {}
 dos::DateTime HostClock::Now() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
+  if (before_zone_read_) std::exchange(before_zone_read_, nullptr)();
   const tm& local = local_.For(tv.tv_sec);
   dos::DateTime t;
   t.year = local.tm_year + 1900;

@@ -31,11 +31,15 @@ class HostClock : public dos::Clock {
   double MonotonicMs() override;
   // Runs before every delay sleeps (the local screen is brought up to date).
   void SetBeforeSleep(std::function<void()> before) { before_sleep_ = std::move(before); }
+  // Runs once, before the first local time reads the zone rules from the disk: what the
+  // door has written by then (the caller's first screen) need not wait for that read.
+  void SetBeforeZoneRead(std::function<void()> before) { before_zone_read_ = std::move(before); }
 
  private:
   double start_ms_;
   LocalTimeCache local_;
   std::function<void()> before_sleep_;
+  std::function<void()> before_zone_read_;
 };
 
 }  // namespace host

@@ -43,6 +43,27 @@ TEST(HostClock, DrawingLongerThanTheDelayEndsItAtOnce) {
   EXPECT_LT(ElapsedMs(drawn), 5);  // no sleep of its own after the drawing
 }
 
+// The caller's first screen goes out before the zone rules are read: the hook runs at the
+// first time asked, once, and the time it gives is the local time all the same.
+TEST(HostClock, TheFirstTimeAskedRunsTheHookBeforeTheZoneRead) {
+  HostClock clock;
+  int runs = 0;
+  clock.SetBeforeZoneRead([&] { ++runs; });
+  EXPECT_EQ(runs, 0);
+  const std::time_t before = std::time(nullptr);
+  const dos::DateTime first = clock.Now();
+  EXPECT_EQ(runs, 1);
+  clock.Now();
+  clock.Now();
+  EXPECT_EQ(runs, 1);
+  const std::time_t after = std::time(nullptr);
+  std::tm from{}, to{};
+  localtime_r(&before, &from);
+  localtime_r(&after, &to);
+  EXPECT_TRUE(first.day == from.tm_mday || first.day == to.tm_mday);
+  EXPECT_TRUE(first.hour == from.tm_hour || first.hour == to.tm_hour);
+}
+
 // The time kept for a second is that second's: the same second again, the next one, one
 // across a change of the zone's offset and one back in time each read as the zone says.
 TEST(LocalTimeCache, EachSecondReadsAsTheZoneSays) {

@@ -280,6 +280,7 @@ void Session::Wire() {
   offer.free_memory_kb = HostFreeMemoryKb;
   WireWaits();
   clock.SetBeforeSleep([this] { BeforeWait(); });
+  clock.SetBeforeZoneRead([this] { machine.serial.FlushLines(); });
   offer.console_line = [this](std::string_view line) { machine.console.WriteLine(line); };
   dos.open_file = OpenRegularFile;
   dos.sync_file = [this](std::FILE* file) { return board_files_.Note(file); };
