@@ -91,9 +91,19 @@ void NoteInheritedDescriptors() {
   looked_below = -1;
 }
 
+namespace {
+
+// Open when the descriptors were noted: that look answers for it.
+bool NotedOpen(int fd) {
+  return inherited && (looked_below < 0 || fd < looked_below) &&
+         std::binary_search(inherited->begin(), inherited->end(), fd);
+}
+
+}  // namespace
+
 void KeepStandardDescriptorsOpen() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (NotedOpen(fd) || fcntl(fd, F_GETFD) != -1) continue;
     closed_at_start[fd] = true;
     // open() takes the lowest free number, which is this one.
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);

@@ -5,7 +5,8 @@
 
 namespace host {
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (what the noting of the
+// inherited ones saw open needs no look of its own).
 void KeepStandardDescriptorsOpen();
 // Notes every descriptor the process was started with, before it opens one of its own: a
 // handle the board names (a drop file's, fd:N) must be one of them, not a pipe or socket

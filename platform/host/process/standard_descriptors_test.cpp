@@ -40,6 +40,29 @@ TEST(StandardDescriptors, AClosedStandardInputBecomesAnEmptyOneAndTheNextFileGet
   EXPECT_EXIT(ClosedInputBecomesEmpty(), ::testing::ExitedWithCode(0), "");
 }
 
+// The session's order: the descriptors noted first, then the standard ones kept open by
+// what the noting saw. A closed one still becomes /dev/null and counts as not given; the
+// open ones are left as they are.
+[[noreturn]] void NotedThenKept() {
+  close(STDIN_FILENO);
+  NoteInheritedDescriptors();
+  struct stat out_before {};
+  fstat(STDOUT_FILENO, &out_before);
+  KeepStandardDescriptorsOpen();
+  char c;
+  const bool at_end = read(STDIN_FILENO, &c, 1) == 0;
+  struct stat out_after {};
+  fstat(STDOUT_FILENO, &out_after);
+  const bool out_kept = out_after.st_ino == out_before.st_ino && !ClosedAtStart(STDOUT_FILENO);
+  std::string error;
+  const bool refused = !ParseLineSpec("fd:0", error);
+  std::exit(at_end && out_kept && refused && ClosedAtStart(STDIN_FILENO) ? 0 : 1);
+}
+
+TEST(StandardDescriptors, NotedFirstAClosedInputStillBecomesAnEmptyOneNotGiven) {
+  EXPECT_EXIT(NotedThenKept(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(StandardDescriptors, ALineOnADescriptorTheDoorWasNotGivenIsRefused) {
   EXPECT_EXIT(LineOnClosedInputIsRefused(), ::testing::ExitedWithCode(0),
               "^descriptor 0 is not open\\|standard input or output is not open$");

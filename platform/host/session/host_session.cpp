@@ -125,8 +125,9 @@ class Session final : public exits::Duties {
 };
 
 Session::Session(int argc, char** argv, const LineSetUp& set_up_lines) {
-  KeepStandardDescriptorsOpen();
+  // The look at what the door was given also tells which standard descriptors are open.
   NoteInheritedDescriptors();
+  KeepStandardDescriptorsOpen();
   ReadSettings(argc, argv);
   OpenLocal();
   OpenSoundFile();
