@@ -16,9 +16,10 @@
 namespace host {
 namespace {
 
-bool IsSocket(int fd) {
+// The descriptor's file type, or 0 when it cannot be looked at.
+unsigned FileType(int fd) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+  return fstat(fd, &st) == 0 ? st.st_mode : 0;
 }
 
 int MakeNonBlocking(int fd) {
@@ -50,13 +51,15 @@ void GiveUp(int fd) {
 FdLine::FdLine(int in_fd, int out_fd, Ownership ownership,
                std::vector<std::unique_ptr<LineFilter>> filters)
     : in_fd_(in_fd), out_fd_(out_fd), ownership_(ownership), filters_(std::move(filters)) {
-  in_socket_ = IsSocket(in_fd_);
-  out_socket_ = IsSocket(out_fd_);
+  const unsigned in_type = FileType(in_fd_);
+  in_socket_ = S_ISSOCK(in_type);
+  out_socket_ = out_fd_ == in_fd_ ? in_socket_ : S_ISSOCK(FileType(out_fd_));
   // A pipe or terminal write to a gone reader must fail, not kill the process.
   if (!out_socket_) signal(SIGPIPE, SIG_IGN);
   in_flags_ = MakeNonBlocking(in_fd_);
   out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
-  signalled_ = SignalWhenReadable(in_fd_);
+  // The input's type and flags as just found and set: no second look at either.
+  signalled_ = in_flags_ >= 0 && SignalWhenReadable(in_fd_, in_type, in_flags_ | O_NONBLOCK);
   if (signalled_ && in_flags_ >= 0) signal_flags_ = in_flags_ | O_NONBLOCK | O_ASYNC;
   std::string greeting;
   for (std::size_t i = filters_.size(); i-- > 0;) {

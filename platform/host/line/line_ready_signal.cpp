@@ -30,21 +30,24 @@ void InstallOnce() {
 }
 
 // Sockets, pipes and terminals signal; a regular file or a directory never would.
-bool CanSignal(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+bool CanSignal(unsigned mode) {
+  return S_ISSOCK(mode) || S_ISFIFO(mode) || S_ISCHR(mode);
 }
 
 }  // namespace
 
 bool SignalWhenReadable(int fd) {
-  if (fd < 0 || !CanSignal(fd)) return false;
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !CanSignal(st.st_mode)) return false;
+  return SignalWhenReadable(fd, st.st_mode, fcntl(fd, F_GETFL));
+}
+
+bool SignalWhenReadable(int fd, unsigned mode, int flags) {
+  if (fd < 0 || flags < 0 || !CanSignal(mode)) return false;
   InstallOnce();
   f_owner_ex owner{F_OWNER_TID, gettid()};
   if (fcntl(fd, F_SETOWN_EX, &owner) != 0) return false;
-  int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+  return fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
 }
 
 }  // namespace host

@@ -11,6 +11,9 @@ namespace host {
 // Asks for the signal on `fd`, to the calling thread. False when the descriptor cannot
 // give it (a regular file, say): such a line must look for itself.
 bool SignalWhenReadable(int fd);
+// The same for a descriptor whose file type (st_mode) and status flags (F_GETFL) the
+// caller has at hand: no second look at either.
+bool SignalWhenReadable(int fd, unsigned mode, int flags);
 
 // Moves on every signal from any line.
 inline std::atomic<unsigned> line_ready_signals{0};
