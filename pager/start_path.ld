@@ -7,7 +7,8 @@ SECTIONS
 {
   .text.start_path :
   {
-    *(.text._start)
+    *crt1.o(.text)
+    *libc_nonshared.a:atexit.oS(.text)
     *(.text._ZN4host11ProgramNameB5cxx11EPKc)
     *(.text._ZN3kit7RunDoorEiPPcRKNS_9DoorAboutERKSt8functionIFvRNS_7DoorRunEEE)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
@@ -83,7 +84,6 @@ SECTIONS
     *(.text._ZN4host5exits9SetActiveEPNS0_6DutiesE)
     *(.text._ZN4host5exits5GuardEPKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *(.text._ZSt13set_terminatePFvvE)
-    *(.text.atexit)
     *(.text._ZNSt17_Function_handlerIFSt10unique_ptrIN4host9LineSetupESt14default_deleteIS2_EERN2pc7MachineERKSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESF_St4lessISF_ESaISt4pairIKSF_SF_EEEEPSP_E10_M_managerERSt9_Any_dataRKSS_St18_Manager_operation)
     *(.text._ZN4host11HostSession3dosEv)
     *(.text._ZN4host11HostSession7machineEv)

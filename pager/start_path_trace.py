@@ -40,8 +40,10 @@ while True:
     if "HostClock::Now" in frame:
         seen_clock = True
     name = names.get(int(gdb.parse_and_eval("$pc")) - base)
-    # The start-up's own sections (constructors, main) the default link already groups.
-    if name and name not in order and not name.startswith("_GLOBAL__sub_I") and name != "main":
+    # The start-up's own sections (constructors, main) the default link already groups;
+    # the entry and atexit are taken by their objects below.
+    skip = name is None or name in order or name.startswith("_GLOBAL__sub_I")
+    if not skip and name not in ("main", "_start", "atexit"):
         order.append(name)
 with open(out_path, "w") as f:
     f.write("/* The pager's start-up path: the functions it runs from its start to the caller's\n"
@@ -50,6 +52,9 @@ with open(out_path, "w") as f:
             "   all over it. Written by pager/start_path_trace.py; a name that no longer exists\n"
             "   matches nothing and the function goes where the default link puts it. */\n")
     f.write("SECTIONS\n{\n  .text.start_path :\n  {\n")
+    # The program's entry and the C library's atexit come in whole objects, not in sections
+    # of their own.
+    f.write("    *crt1.o(.text)\n    *libc_nonshared.a:atexit.oS(.text)\n")
     for name in order:
         f.write("    *(.text.%s)\n" % name)
     f.write("  }\n}\nINSERT BEFORE .text;\n")
