@@ -1,6 +1,5 @@
 #include "platform/host/machine/clock_host.h"
 
-#include <sys/time.h>
 #include <time.h>
 
 #include <cerrno>
@@ -36,10 +35,12 @@ const std::tm& LocalTimeCache::For(std::time_t secs) {
 HostClock::HostClock() : start_ms_(MonotonicNowMs()) {}
 
 dos::DateTime HostClock::Now() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
+  // The wall clock through the call the monotonic one already uses (no other page of the C
+  // library to fault in before the first screen).
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
   if (before_zone_read_) std::exchange(before_zone_read_, nullptr)();
-  const tm& local = local_.For(tv.tv_sec);
+  const tm& local = local_.For(ts.tv_sec);
   dos::DateTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
@@ -47,7 +48,7 @@ dos::DateTime HostClock::Now() {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec;
-  t.hundredths = static_cast<int>(tv.tv_usec / 10000);
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   return t;
 }
 
