@@ -10,7 +10,8 @@
 // file and once with an empty one, so the difference is the data path alone, given in
 // nanoseconds per byte beside cat's.
 //   display_bench [ROUNDS] [--save DIR]   (DIR: the caller's bytes of each path written there)
-//   display_bench --door KIND FILE        (a door process: FILE to the caller on descriptor 3)
+//   display_bench --door KIND FILE        (a door process: FILE to the caller on descriptor 3,
+//                                          the system directory FILE's own)
 //   display_bench --launch FD PROGRAM [ARG...]
 //       one start of any program by the same launcher, the caller's socket on descriptor FD:
 //       prints the wall time to the caller's last byte and the CPU time in ms, and the
@@ -31,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kit/comm/comm.h"
@@ -116,7 +118,13 @@ struct Figures {
 };
 
 struct Door : kit::testing::TestDoor {
-  Door(std::uint8_t kind, int fd) {
+  Door(std::uint8_t kind, int fd) { Open(kind, fd); }
+  // A door process's: the system directory is the bench's own, as a real door makes no
+  // directory of its own to start and to end.
+  Door(std::uint8_t kind, int fd, std::string system_dir) : TestDoor(std::move(system_dir)) {
+    Open(kind, fd);
+  }
+  void Open(std::uint8_t kind, int fd) {
     line = std::make_unique<host::FdLine>(fd, fd, host::FdLine::Ownership::kBorrowed);
     machine.serial.AttachLine(1, line.get());
     kit::testing::ConfigureSerialPort(run.config, {.driver_kind = kind, .speed = 38400});
@@ -166,7 +174,7 @@ constexpr int kDoorLineFd = 3;
 // The door process: the display on the line it was handed, then the end of the run.
 int DoorProcess(std::uint8_t kind, const char* path) try {
   {
-    Door door(kind, kDoorLineFd);
+    Door door(kind, kDoorLineFd, std::filesystem::path(path).parent_path().string());
     door.run.state().PagingOn = false;
     kit::DisplayFile(door.run, text::Str(path));
     door.machine.serial.FlushLines();

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kLimit = 255;
 
-std::string Esc(std::size_t gap) { return "\x1b" + std::string(gap - 1, 'x'); }
+std::string Esc(std::size_t gap) {
+  return "\x1b" + std::string(gap - 1, 'x');
+}
 
 struct LineCase {
   const char* name;

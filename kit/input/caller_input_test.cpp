@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/input/input.h"
+#include "kit/output/output.h"
 #include "kit/testing/serial_door.h"
 #include "kit/testing/wait_testing.h"
 
@@ -36,6 +37,23 @@ TEST_F(CallerInput, CallersKeyIsServedBeforeTheSysops) {
   EXPECT_EQ(door.run.state().KeySource, 2);
   EXPECT_EQ(WaitKey(door.run), 's');
   EXPECT_EQ(door.run.state().KeySource, 1);
+}
+
+// The echo of the last key is sent before the key wait's first look (the time check), not
+// after its first pass.
+int flushes_at_first_look = -1;
+TEST_F(CallerInput, WhatWasWrittenIsSentBeforeTheWaitLooks) {
+  flushes_at_first_look = -1;
+  door.run.hooks.check_time_left = [](DoorRun& run) {
+    auto& line = static_cast<pc::MemoryLine&>(run.machine.serial.line(1));
+    if (flushes_at_first_look < 0) flushes_at_first_look = line.flushes();
+  };
+  PrintPlain(door.run, "x");
+  const int before = door.line.flushes();
+  door.Feed("c");
+  EXPECT_EQ(WaitKey(door.run), 'c');
+  EXPECT_GT(flushes_at_first_look, before);
+  EXPECT_EQ(door.TakeWire(), "x");
 }
 
 TEST_F(CallerInput, KeyWaitingSeesACallersByte) {

@@ -133,6 +133,9 @@ std::uint8_t WaitKey(DoorRun& run) {
   // pass as a change.
   std::uint32_t minute_changes = 0;
   int remembered_minute = 0;
+  // What the door wrote before the wait (the echo of the last key) goes to the caller
+  // before the wait's own looks, not after them.
+  run.machine.serial.FlushLines();
   for (;;) {
     int minute = run.machine.Now().minute;
     if (minute != remembered_minute) {

@@ -1,10 +1,21 @@
 #include "kit/testing/test_door.h"
 
+#include <utility>
+
 #include "kit/run/door_hooks.h"
 
 namespace kit::testing {
 
+TestDoor::TestDoor(std::string system_dir)
+    : scratch(std::nullopt), scratch_dir(std::move(system_dir)) {
+  Prepare();
+}
+
 TestDoor::TestDoor() {
+  Prepare();
+}
+
+void TestDoor::Prepare() {
   run.object = std::make_unique<DoorObject>();
   run.object->block1 = std::make_unique<StringBlock<50>>();
   run.object->block2 = std::make_unique<StringBlock<49>>();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/core/door_run.h"
@@ -19,6 +20,9 @@ namespace kit::testing {
 
 struct TestDoor {
   TestDoor();
+  // With `system_dir` as the system directory and no scratch directory of its own: a door
+  // process measured whole, as a real door's, makes and removes no directory.
+  explicit TestDoor(std::string system_dir);
   TestDoor(const TestDoor&) = delete;
   TestDoor& operator=(const TestDoor&) = delete;
 
@@ -27,8 +31,11 @@ struct TestDoor {
   pc::Machine machine{clock};
   host::testing::FakeHost host;
   DoorRun run{machine, dos};
-  dos::testing::TempDir scratch;
-  std::string scratch_dir = scratch.path();
+  std::optional<dos::testing::TempDir> scratch{std::in_place};
+  std::string scratch_dir = scratch->path();
+
+ private:
+  void Prepare();
 };
 
 }  // namespace kit::testing

@@ -47,11 +47,14 @@ class MemoryLine : public HostLine {
   // The framing of every ApplyFraming, in order.
   const std::vector<LineFraming>& framings() const { return framings_; }
   std::uint64_t carrier_queries() const { return carrier_queries_; }
+  // How often the door told the line to send what it holds.
+  int flushes() const { return flushes_; }
 
   // HostLine.
   void Pump() override {
     if (pump_hook_) pump_hook_();
   }
+  void Flush() override { ++flushes_; }
   bool Carrier() override;
   bool Ring() override { return ring_; }
   bool ClearToSend() override { return cts_; }
@@ -78,6 +81,7 @@ class MemoryLine : public HostLine {
   bool carrier_drops_with_dtr_ = true;
   int dtr_drops_ = 0;
   std::uint64_t carrier_queries_ = 0;
+  int flushes_ = 0;
   std::vector<LineFraming> framings_;
   std::function<void()> pump_hook_;
   std::unique_ptr<host::LineFilter> filter_;
