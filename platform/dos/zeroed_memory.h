@@ -7,7 +7,8 @@
 
 namespace dos {
 
-// `size` bytes, all zero; throws std::bad_alloc when the host has no memory left.
+// `size` bytes, all zero, on whole pages no other block shares; throws std::bad_alloc when
+// the host has no memory left.
 void* AllocateZeroed(std::size_t size);
 // Gives back what AllocateZeroed handed out, of the same size.
 void FreeZeroed(void* block, std::size_t size) noexcept;
