@@ -161,12 +161,6 @@ void StoreAttributes(AnsiState& a, Attributes t) {
   std::memcpy(reinterpret_cast<unsigned char*>(&a) + kAttributesAt, &t, sizeof t);
 }
 
-void ResetAttributes(AnsiState& a) {
-  a.foreground = 7;
-  a.background = 0;
-  a.bold = a.blink = a.reverse = false;
-}
-
 // What each rendition from 0 to 99 does to the attributes: the bits it keeps, then the
 // bits it sets. 0 resets all but the changed mark; 38 and 39 name no colour but still
 // mark the attributes as changed; numbers not named here do nothing.
@@ -228,7 +222,7 @@ bool ApplyFields(Attributes& a, std::string_view params) {
 // more: a rendition that could have one is worked out on a copy of the attributes.
 bool ApplyShortRenditions(AnsiState& a, std::string_view params) {
   if (params.empty()) {
-    ResetAttributes(a);
+    ApplyRendition(a, 0);  // no fields: rendition 0
     return true;
   }
   Attributes t = AttributesOf(a);
@@ -244,7 +238,7 @@ std::size_t ShortRenditionAt(AnsiState& a, std::string_view s) {
   if (s.size() < 3 || s[1] != '[') return 0;
   const std::size_t limit = std::min(s.size(), kMaxAnsiSequence + 1);
   if (s[2] == 'm') {
-    ResetAttributes(a);
+    ApplyRendition(a, 0);  // no fields: rendition 0
     return 3;
   }
   Attributes t = AttributesOf(a);
